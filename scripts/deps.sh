@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that `run` (build and start) or `test` (build
+# and run every test) needs, asking apt only for what is missing.
+set -euo pipefail
+
+run_packages=(cmake ninja-build g++ qt6-base-dev fonts-dejavu-core fonts-symbola fonts-liberation2)
+test_packages=("${run_packages[@]}" libgtest-dev clang libclang-rt-14-dev
+               xvfb xauth openbox xdotool xclip x11-utils)
+
+case "${1:-}" in
+    run) wanted=("${run_packages[@]}") ;;
+    test) wanted=("${test_packages[@]}") ;;
+    *) echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
+
+missing=()
+for package in "${wanted[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    [[ $status == "install ok installed" ]] || missing+=("$package")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"

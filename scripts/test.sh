@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: once plainly, once
+# under AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzzer for
+# about a minute.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/deps.sh test
+jobs=$(nproc)
+
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPICTOCLIP_WERROR=ON
+cmake --build build/test
+ctest --test-dir build/test --output-on-failure -j "$jobs"
+
+cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPICTOCLIP_WERROR=ON \
+    -DPICTOCLIP_SANITIZE=ON
+cmake --build build/sanitize
+ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++ -DPICTOCLIP_FUZZ=ON
+cmake --build build/fuzz --target profile_fuzz
+corpus=$(mktemp -d)
+trap 'rm -rf "$corpus"' EXIT
+build/fuzz/tests/fuzz/profile_fuzz -max_total_time="${PICTOCLIP_FUZZ_SECONDS:-60}" -timeout=10 \
+    -print_final_stats=1 "$corpus" tests/fuzz/corpus 2>&1 | tail -n 12
+echo "fuzzing: clean"

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pictoclip
+{
+
+// A path as UTF-8 text, for messages (the standard's narrow form is the ANSI
+// code page on Windows).
+std::string PathToUtf8(const std::filesystem::path &path);
+
+class SettingsError;
+
+// The failure of a refused write, naming the file by its full path.
+SettingsError UnableToWrite(const std::filesystem::path &path);
+
+// The whole file; nothing when it does not exist. Throws std::system_error
+// when it exists but cannot be read, so that a writer never mistakes an
+// unreadable file for an empty one.
+std::optional<std::string> ReadFileBytes(const std::filesystem::path &path);
+
+// The steps of a replace, in the order they happen.
+enum class WriteStep {
+    CreateTemporary,
+    Write,
+    CopyAttributes,
+    Flush,
+    Close,
+    Rename,
+    // Used instead of the temporary file when only the file itself is writable.
+    OpenInPlace,
+    WriteInPlace,
+};
+
+// Asked before each step; true makes that step fail as a full disk would.
+using WriteStepHook = std::function<bool(WriteStep)>;
+
+// Makes `path` hold exactly `content`, or leaves it as it was and throws
+// SettingsError "Unable to write to <full path>". A symbolic link is followed
+// and kept; the replaced file keeps its permissions (and owner, where allowed).
+void ReplaceFileContents(const std::filesystem::path &path, std::string_view content,
+                         const WriteStepHook &hook = {});
+
+}  // namespace pictoclip

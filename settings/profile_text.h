@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace pictoclip
+{
+
+// Longest value text a read returns; longer values are cut.
+inline constexpr std::size_t kMaxProfileValue = 2047;
+
+// The value of `key` in `section` of profile (INI) text, as a hand-edited file
+// is read: names match without regard to case, the first section of a name and
+// the first line of a key win, blanks around the value and one pair of
+// surrounding quotes are dropped. Empty when the section or key is missing.
+std::string ReadProfileString(std::string_view content, std::string_view section,
+                              std::string_view key);
+
+// `content` with `key` in `section` set to `value`. Every other byte stays as
+// it was; the section and key are added when missing, new lines taking the
+// text's own line end (CRLF in a text that has none). `value` must not hold a
+// line break or NUL byte.
+std::string WriteProfileString(std::string_view content, std::string_view section,
+                               std::string_view key, std::string_view value);
+
+}  // namespace pictoclip

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+#include "settings/file_io.h"
+
+namespace pictoclip
+{
+
+inline constexpr std::int32_t kDefaultLeft = 300;
+inline constexpr std::int32_t kDefaultTop = 300;
+inline constexpr std::int32_t kDefaultSize = 20;
+
+struct Settings {
+    std::int32_t left = kDefaultLeft;
+    std::int32_t top = kDefaultTop;
+    std::int32_t size = kDefaultSize;
+};
+
+// The full path of the running program, with links resolved; empty when the
+// system will not tell.
+std::filesystem::path ExecutablePath();
+
+// "pictoclip.ini" in the folder of `executable`.
+std::filesystem::path SettingsPath(const std::filesystem::path &executable);
+
+// Never fails: what is missing or does not convert takes its default.
+Settings LoadSettings(const std::filesystem::path &file);
+
+// Writes Left, Top, then Size, each on its own. Throws SettingsError; whatever
+// was written before the failure stays written. The size text is converted
+// strictly, after Left and Top are stored.
+void SaveSettings(const std::filesystem::path &file, std::int32_t left, std::int32_t top,
+                  std::string_view sizeText, const WriteStepHook &hook = {});
+
+// What a signed 16-bit spinner makes of `size`: its low 16 bits.
+std::int16_t SpinnerPosition(std::int32_t size);
+
+}  // namespace pictoclip

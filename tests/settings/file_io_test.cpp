@@ -1,0 +1,389 @@
+#include "settings/file_io.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "settings/profile_file.h"
+#include "settings/settings_error.h"
+#include "tests/test_util.h"
+
+#ifndef _WIN32
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace pictoclip
+{
+namespace
+{
+
+using test::ReadFile;
+using test::ScopedTempDir;
+using test::WriteFile;
+
+std::string Message(const std::function<void()> &write)
+{
+    try {
+        write();
+    } catch (const SettingsError &e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+std::string Refusal(const fs::path &file)
+{
+    return "Unable to write to " + PathToUtf8(fs::absolute(file));
+}
+
+std::vector<std::string> FolderEntries(const fs::path &folder)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : fs::directory_iterator(folder))
+        names.push_back(PathToUtf8(entry.path().filename()));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string StepName(const testing::TestParamInfo<WriteStep> &info)
+{
+    switch (info.param) {
+        case WriteStep::CreateTemporary:
+            return "CreateTemporary";
+        case WriteStep::Write:
+            return "Write";
+        case WriteStep::CopyAttributes:
+            return "CopyAttributes";
+        case WriteStep::Flush:
+            return "Flush";
+        case WriteStep::Close:
+            return "Close";
+        case WriteStep::Rename:
+            return "Rename";
+        case WriteStep::OpenInPlace:
+            return "OpenInPlace";
+        case WriteStep::WriteInPlace:
+            return "WriteInPlace";
+    }
+    return "Unknown";
+}
+
+class ReplaceFileTest : public testing::Test
+{
+protected:
+    ScopedTempDir dir;
+    fs::path file = dir / "pictoclip.ini";
+};
+
+TEST_F(ReplaceFileTest, CreatesMissingFile)
+{
+    ReplaceFileContents(file, "[Form]\r\n");
+    EXPECT_EQ(ReadFile(file), "[Form]\r\n");
+    EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"pictoclip.ini"});
+}
+
+TEST_F(ReplaceFileTest, ReplacesWholeContent)
+{
+    WriteFile(file, std::string(10000, 'x'));
+    ReplaceFileContents(file, "short");
+    EXPECT_EQ(ReadFile(file), "short");
+}
+
+TEST_F(ReplaceFileTest, NonAsciiFolder)
+{
+    const fs::path folder = dir.path() / fs::path(u8"Einstellungen \u00e4\u4e2d");
+    fs::create_directory(folder);
+    ReplaceFileContents(folder / "pictoclip.ini", "x");
+    EXPECT_EQ(ReadFile(folder / "pictoclip.ini"), "x");
+}
+
+TEST_F(ReplaceFileTest, DirectoryInPlaceOfFileIsRefused)
+{
+    fs::create_directory(file);
+    EXPECT_EQ(Message([&] { ReplaceFileContents(file, "x"); }), Refusal(file));
+    EXPECT_TRUE(fs::is_directory(file));
+}
+
+TEST_F(ReplaceFileTest, MissingFolderIsRefused)
+{
+    const fs::path inMissing = dir / "missing" / "pictoclip.ini";
+    EXPECT_EQ(Message([&] { ReplaceFileContents(inMissing, "x"); }), Refusal(inMissing));
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
+TEST_F(ReplaceFileTest, RelativePathNamedInFullWhenRefused)
+{
+    const fs::path relative = fs::relative(dir / "missing" / "pictoclip.ini");
+    ASSERT_TRUE(relative.is_relative());
+    EXPECT_EQ(Message([&] { ReplaceFileContents(relative, "x"); }),
+              "Unable to write to " + PathToUtf8(fs::absolute(relative)));
+}
+
+class ReplaceFileFailingStep : public testing::TestWithParam<WriteStep>
+{
+};
+
+TEST_P(ReplaceFileFailingStep, LeavesOldFileAndNoLitter)
+{
+    ScopedTempDir dir;
+    const fs::path file = dir / "pictoclip.ini";
+    WriteFile(file, "[Form]\nLeft=1\n");
+    const WriteStep failing = GetParam();
+    EXPECT_EQ(Message([&] {
+                  ReplaceFileContents(file, "[Form]\nLeft=2\n",
+                                      [failing](WriteStep s) { return s == failing; });
+              }),
+              Refusal(file));
+    EXPECT_EQ(ReadFile(file), "[Form]\nLeft=1\n");
+    EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"pictoclip.ini"});
+}
+
+TEST_P(ReplaceFileFailingStep, NewFileIsWholeOrAbsent)
+{
+    ScopedTempDir dir;
+    const fs::path file = dir / "pictoclip.ini";
+    const WriteStep failing = GetParam();
+    const std::string message = Message(
+        [&] { ReplaceFileContents(file, "x", [failing](WriteStep s) { return s == failing; }); });
+    if (message == "(no error)") {
+        EXPECT_EQ(ReadFile(file), "x");  // a step a new file does not need
+    } else {
+        EXPECT_EQ(message, Refusal(file));
+        EXPECT_TRUE(FolderEntries(dir.path()).empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FileIo, ReplaceFileFailingStep,
+                         testing::Values(WriteStep::CreateTemporary, WriteStep::Write,
+                                         WriteStep::CopyAttributes, WriteStep::Flush,
+                                         WriteStep::Close, WriteStep::Rename),
+                         StepName);
+
+#ifndef _WIN32
+
+class ReplaceFileCrashDeathTest : public testing::TestWithParam<WriteStep>
+{
+};
+
+TEST_P(ReplaceFileCrashDeathTest, OldFileSurvivesCrashBeforeAnyStep)
+{
+    ScopedTempDir dir;
+    const fs::path file = dir / "pictoclip.ini";
+    const std::string old = "[Form]\nLeft=1\n" + std::string(100000, ';') + "\n";
+    WriteFile(file, old);
+    const WriteStep crashAt = GetParam();
+    EXPECT_EXIT(ReplaceFileContents(file, std::string(200000, 'n'),
+                                    [crashAt](WriteStep s) {
+                                        if (s == crashAt)
+                                            _exit(7);
+                                        return false;
+                                    }),
+                testing::ExitedWithCode(7), "");
+    EXPECT_EQ(ReadFile(file), old);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileIo, ReplaceFileCrashDeathTest,
+                         testing::Values(WriteStep::CreateTemporary, WriteStep::Write,
+                                         WriteStep::CopyAttributes, WriteStep::Flush,
+                                         WriteStep::Close, WriteStep::Rename),
+                         StepName);
+
+TEST_F(ReplaceFileTest, KeepsPermissions)
+{
+    WriteFile(file, "old");
+    ASSERT_EQ(chmod(file.c_str(), 0604), 0);
+    ReplaceFileContents(file, "new");
+    struct stat st {
+    };
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+}
+
+TEST_F(ReplaceFileTest, NewFileFollowsUmask)
+{
+    const mode_t mask = umask(027);
+    ReplaceFileContents(file, "new");
+    umask(mask);
+    struct stat st {
+    };
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(ReplaceFileTest, KeepsOwnerWhereAllowed)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file away";
+    WriteFile(file, "old");
+    ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    ReplaceFileContents(file, "new");
+    struct stat st {
+    };
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(ReadFile(file), "new");
+}
+
+TEST_F(ReplaceFileTest, SymbolicLinkIsFollowedAndKept)
+{
+    fs::create_directory(dir / "real");
+    WriteFile(dir / "real" / "settings.ini", "old");
+    fs::create_symlink("real/settings.ini", dir / "hop");
+    fs::create_symlink("hop", file);
+    ReplaceFileContents(file, "new");
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_TRUE(fs::is_symlink(dir / "hop"));
+    EXPECT_EQ(ReadFile(dir / "real" / "settings.ini"), "new");
+}
+
+TEST_F(ReplaceFileTest, DanglingLinkCreatesItsTarget)
+{
+    fs::create_symlink("elsewhere.ini", file);
+    ReplaceFileContents(file, "new");
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(ReadFile(dir / "elsewhere.ini"), "new");
+}
+
+TEST_F(ReplaceFileTest, LinkLoopIsRefused)
+{
+    fs::create_symlink("pictoclip.ini", file);
+    EXPECT_EQ(Message([&] { ReplaceFileContents(file, "x"); }), Refusal(file));
+}
+
+TEST_F(ReplaceFileTest, ConcurrentWritersEachLeaveAWholeFile)
+{
+    std::vector<pid_t> children;
+    for (char c = 'a'; c < 'a' + 6; ++c) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (int i = 0; i < 20; ++i) ReplaceFileContents(file, std::string(50000, c));
+            _exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::string content = ReadFile(file);
+    ASSERT_EQ(content.size(), 50000u);
+    EXPECT_EQ(content, std::string(50000, content[0]));
+    EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"pictoclip.ini"});
+}
+
+// Root ignores file modes, so cases about them run as "nobody" in a child
+// process. Returns the child's exit code: 0 for success.
+int RunUnprivileged(const std::function<int()> &body)
+{
+    if (geteuid() != 0)
+        return body();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(100);
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+}
+
+class UnprivilegedTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = dir / "folder";
+        fs::create_directory(folder);
+        file = folder / "pictoclip.ini";
+        WriteFile(file, "[Form]\nLeft=1\n");
+        if (geteuid() == 0) {
+            ASSERT_EQ(chown(dir.path().c_str(), 65534, 65534), 0);
+            ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+            ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+        }
+    }
+    ScopedTempDir dir;
+    fs::path folder;
+    fs::path file;
+};
+
+TEST_F(UnprivilegedTest, ReadOnlyFileIsNeverReplaced)
+{
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    const fs::path f = file;
+    EXPECT_EQ(RunUnprivileged([f] {
+                  return Message([&] { ReplaceFileContents(f, "x"); }) == Refusal(f) ? 0 : 1;
+              }),
+              0);
+    EXPECT_EQ(ReadFile(file), "[Form]\nLeft=1\n");
+}
+
+TEST_F(UnprivilegedTest, ReadOnlyFolderWithWritableFileIsWrittenInPlace)
+{
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    const fs::path f = file;
+    EXPECT_EQ(RunUnprivileged([f] {
+                  ReplaceFileContents(f, "[Form]\nLeft=22\n");
+                  return 0;
+              }),
+              0);
+    EXPECT_EQ(ReadFile(file), "[Form]\nLeft=22\n");
+}
+
+TEST_F(UnprivilegedTest, ReadOnlyFolderWithoutFileIsRefused)
+{
+    fs::remove(file);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    const fs::path f = file;
+    EXPECT_EQ(RunUnprivileged([f] {
+                  return Message([&] { ReplaceFileContents(f, "x"); }) == Refusal(f) ? 0 : 1;
+              }),
+              0);
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(UnprivilegedTest, FailedInPlaceWritePutsOldBytesBack)
+{
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    const fs::path f = file;
+    for (WriteStep step : {WriteStep::OpenInPlace, WriteStep::WriteInPlace, WriteStep::Flush}) {
+        EXPECT_EQ(RunUnprivileged([f, step] {
+                      const std::string message = Message([&] {
+                          ReplaceFileContents(f, "[Form]\nLeft=12345\n",
+                                              [step](WriteStep s) { return s == step; });
+                      });
+                      return message == Refusal(f) ? 0 : 1;
+                  }),
+                  0)
+            << int(step);
+        EXPECT_EQ(ReadFile(file), "[Form]\nLeft=1\n") << int(step);
+    }
+}
+
+TEST_F(UnprivilegedTest, UnreadableFileIsNotOverwritten)
+{
+    ASSERT_EQ(chmod(file.c_str(), 0200), 0);
+    const fs::path f = file;
+    EXPECT_EQ(RunUnprivileged([f] {
+                  ProfileFile ini(f);
+                  const std::string message = Message([&] { ini.WriteInteger("Form", "Top", 5); });
+                  return ini.ReadString("Form", "Left").empty() && message == Refusal(f) ? 0 : 1;
+              }),
+              0);
+    EXPECT_EQ(ReadFile(file), "[Form]\nLeft=1\n");
+}
+
+#endif
+
+}  // namespace
+}  // namespace pictoclip
