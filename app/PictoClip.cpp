@@ -1,0 +1,33 @@
+#include <QApplication>
+
+#include "settings/settings.h"
+#include "ui/help.h"
+#include "ui/main.h"
+
+namespace
+{
+
+// Native Wayland lets no client place its window or keep it on top, so on a
+// Wayland session run through XWayland, unless the user chose a platform.
+void preferXWayland()
+{
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        return;
+    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland")
+        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+}
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    preferXWayland();
+    QApplication app(argc, argv);
+
+    TfmMain fmMain(pictoclip::SettingsPath(pictoclip::ExecutablePath()));
+    TfmHelp fmHelp(&fmMain);
+    fmMain.setHelpWindow(&fmHelp);
+
+    fmMain.show();
+    return app.exec();
+}

@@ -1,0 +1,58 @@
+#include "ui/fonts.h"
+
+#include <QFontDatabase>
+#include <QHash>
+
+namespace fonts
+{
+
+bool isInstalled(const QString &family)
+{
+    static QHash<QString, bool> known;
+    const auto it = known.constFind(family);
+    if (it != known.cend())
+        return *it;
+    bool found = false;
+    for (QString listed : QFontDatabase::families()) {
+        // Qt lists a family it has from several foundries as "Name [Foundry]".
+        if (const qsizetype bracket = listed.indexOf(QLatin1String(" [")); bracket >= 0)
+            listed.truncate(bracket);
+        if (listed.compare(family, Qt::CaseInsensitive) == 0) {
+            found = true;
+            break;
+        }
+    }
+    known.insert(family, found);
+    return found;
+}
+
+QString firstInstalled(const QStringList &choices)
+{
+    for (const QString &family : choices) {
+        if (isInstalled(family))
+            return family;
+    }
+    return choices.last();
+}
+
+QStringList symbolFallbackFamilies()
+{
+    // A colour-emoji font would win in fontconfig's own fallback order and
+    // paint nine tiles in colour, so the families are named.
+    return {QStringLiteral("Symbola"), QStringLiteral("Noto Sans Symbols2"),
+            QStringLiteral("Noto Sans Symbols"), QStringLiteral("DejaVu Sans")};
+}
+
+QString windowFamily()
+{
+    return firstInstalled({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                           QStringLiteral("DejaVu Sans")});
+}
+
+QString serifFamily()
+{
+    return firstInstalled({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
+                           QStringLiteral("DejaVu Serif")});
+}
+
+}  // namespace fonts

@@ -1,0 +1,169 @@
+#include "ui/help.h"
+
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QTextOption>
+
+#include <algorithm>
+
+#include "ui/credits.h"
+#include "ui/fonts.h"
+#include "ui/messages.h"
+#include "ui/scaling.h"
+#include "ui/widgets.h"
+
+const char *const TfmHelp::kMemoText =
+    "This very simple program was developed to \n"
+    "use in Internet chats, conferences, etc.\n"
+    "\n"
+    "This program generates HTML code of the \n"
+    "selected symbol (like \"<font...>...</font>\") \n"
+    "and copy it into the clipboard.\n"
+    "\n"
+    "NOTE: All symbols are from standart \n"
+    "Windows fonts, not from Internet servers.\n"
+    "\n"
+    "Just select a symbol, change the font \n"
+    "size(if necessary), click \"Ctrl+C\" button \n"
+    "and after then execute paste (Ctrl+V) \n"
+    "operation in your HTML-based message or \n"
+    "document.\n"
+    "Good luck!\n";
+
+namespace
+{
+
+QLabel *makeLabel(const char *name, const QString &text, const QFont &font, const QColor &color,
+                  const QPoint &at, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    label->move(at);
+    label->adjustSize();
+    return label;
+}
+
+}  // namespace
+
+TfmHelp::TfmHelp(QWidget *mainWindow)
+    : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("fmHelp"));
+    setWindowTitle(QStringLiteral("About PictoClip"));
+    setModal(true);
+    // A null icon of its own, or it would show the main window's.
+    setWindowIcon(QIcon());
+
+    const Scaling scale(mainWindow ? mainWindow->screen() : screen());
+    setFont(scale.windowFont());
+    setFixedSize(scale.size(471, 315));
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    setAutoFillBackground(true);
+
+    Memo1 = new MemoEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(scale.rect(0, 0, 309, 315));
+    Memo1->setAcceptRichText(false);
+    Memo1->setFont(scale.font(fonts::serifFamily(), 10));
+    QPalette memoPalette = Memo1->palette();
+    memoPalette.setColor(QPalette::Base, Qt::black);
+    memoPalette.setColor(QPalette::Text, Qt::white);
+    Memo1->setPalette(memoPalette);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setLineWrapMode(QTextEdit::WidgetWidth);
+    QTextOption centred(Qt::AlignHCenter);
+    centred.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    Memo1->document()->setDefaultTextOption(centred);
+    Memo1->setPlainText(QString::fromLatin1(kMemoText));
+
+    Panel1 = new Panel(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(scale.rect(309, 0, 162, 315));
+
+    const QFont title = scale.font(fonts::serifFamily(), 20);
+    const QFont &text = scale.windowFont();
+    const QColor aqua(0, 255, 255);
+    auto at = [&scale](int left, int top) { return QPoint(scale(left), scale(top)); };
+    Label1 = makeLabel("Label1", QStringLiteral("PICTO"), title, Qt::red, at(10, 8), Panel1);
+    Label4 = makeLabel("Label4", QStringLiteral("Clip"), title, Qt::red, at(10, 40), Panel1);
+    Label10 =
+        makeLabel("Label10", QStringLiteral("Version 1.0"), text, Qt::white, at(16, 80), Panel1);
+    Label5 =
+        makeLabel("Label5", QStringLiteral("Developed by"), text, Qt::white, at(16, 136), Panel1);
+    Label6 = makeLabel("Label6", QString::fromUtf8(credits::kName), text, Qt::white, at(16, 152),
+                       Panel1);
+    Label8 = makeLabel("Label8", QString::fromUtf8(credits::kWebAddress), text, aqua, at(6, 192),
+                       Panel1);
+    Label9 =
+        makeLabel("Label9", QString::fromUtf8(credits::kEmail), text, aqua, at(6, 216), Panel1);
+    Label2 = makeLabel("Label2", QString::fromUtf8(credits::kCountry), text, Qt::white, at(16, 256),
+                       Panel1);
+    Label3 = makeLabel("Label3", QString::fromUtf8(credits::kCity), text, Qt::white, at(16, 272),
+                       Panel1);
+    Label7 = makeLabel("Label7", QString::fromUtf8(credits::kReleaseDate), text, Qt::white,
+                       at(16, 288), Panel1);
+
+    BitBtn1 = new PictureButton(QStringLiteral(":/resources/close.xpm"), 18, QString(), Panel1);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setGeometry(scale.rect(112, 272, 41, 33));
+    BitBtn1->setAccessibleName(tr("Close"));
+    connect(BitBtn1, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { BitBtn1Click(); }); });
+
+    setTabOrder(BitBtn1, Memo1);
+}
+
+void TfmHelp::showModally()
+{
+    const TopMostSuspension suspension;
+    if (!shownBefore) {
+        // The whole screen, not its work area; nothing placed above or left of it.
+        const QWidget *main = parentWidget();
+        const QScreen *onScreen = main ? main->screen() : screen();
+        QRect r(QPoint(), size());
+        r.moveCenter(onScreen->geometry().center());
+        move(std::max(r.left(), onScreen->geometry().left()),
+             std::max(r.top(), onScreen->geometry().top()));
+        BitBtn1->setFocus(Qt::OtherFocusReason);
+        shownBefore = true;
+    } else {
+        move(lastPosition);
+        if (lastFocus)
+            lastFocus->setFocus(Qt::OtherFocusReason);
+    }
+    exec();
+}
+
+void TfmHelp::BitBtn1Click()
+{
+    reject();
+}
+
+void TfmHelp::keyPressEvent(QKeyEvent *event)
+{
+    // Escape is the cancel button's key, and only without Shift, Ctrl or Alt.
+    if (event->key() == Qt::Key_Escape) {
+        if (!(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
+            BitBtn1->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TfmHelp::done(int result)
+{
+    lastPosition = pos();
+    lastFocus = focusWidget();
+    QDialog::done(result);
+}

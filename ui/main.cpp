@@ -1,0 +1,203 @@
+#include "ui/main.h"
+
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+
+#include <stdexcept>
+#include <utility>
+
+#include "core/palette.h"
+#include "core/snippet.h"
+#include "settings/integer_syntax.h"
+#include "settings/settings.h"
+#include "ui/fonts.h"
+#include "ui/help.h"
+#include "ui/messages.h"
+#include "ui/qt_text.h"
+#include "ui/scaling.h"
+#include "ui/widgets.h"
+
+namespace
+{
+
+const QColor kSelectedFace(255, 0, 0);
+
+QLabel *makeLabel(const QString &name, const QString &text, const QFont &font, const QColor &color,
+                  const QPoint &at, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setFont(font);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    label->move(at);
+    label->adjustSize();
+    return label;
+}
+
+}  // namespace
+
+TfmMain::TfmMain(std::filesystem::path settingsFile, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowStaysOnTopHint),
+      settingsFile(std::move(settingsFile))
+{
+    setObjectName(QStringLiteral("fmMain"));
+    setWindowTitle(QStringLiteral("PictoClip"));
+    setWindowIcon(QIcon(QStringLiteral(":/resources/pictoclip.xpm")));
+
+    const Scaling scale(screen());
+    setFont(scale.windowFont());
+    setFixedSize(scale.size(248, 195));
+
+    Panel1 = new Panel(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(scale.rect(0, 0, 248, 155));
+    Panel2 = new Panel(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setGeometry(scale.rect(0, 155, 248, 40));
+
+    createTiles();
+    createBottomBar();
+    setTopMostWindow(this);
+    FormCreate();
+}
+
+void TfmMain::createTiles()
+{
+    const Scaling scale(screen());
+    for (const pictoclip::SymbolTile &tile : pictoclip::kPalette) {
+        // Heights are cell heights in pixels at 120 pixels per inch.
+        const int points = int(std::lround(tile.height * 72.0 / 120.0));
+        auto *widget = new TileWidget(tile, std::max(1, scale(points)), Panel1);
+        widget->setGeometry(
+            scale.rect(tile.left, tile.top, pictoclip::kTileWidth, pictoclip::kTileHeight));
+        widget->setAccessibleName(qt_text::fromUtf8(tile.symbolName));
+        widget->setAccessibleDescription(
+            tr("%1, letter %2")
+                .arg(qt_text::fromUtf8(tile.fontFamily), qt_text::fromCaption(tile.caption)));
+        connect(widget, &TileWidget::clicked, this,
+                [this, widget] { runGuarded([&] { st1Click(widget); }); });
+    }
+}
+
+void TfmMain::createBottomBar()
+{
+    const Scaling scale(screen());
+    const QString serif = fonts::serifFamily();
+
+    btnHelp = new PictureButton(QStringLiteral(":/resources/help.xpm"), 18, QString(), Panel2);
+    btnHelp->setObjectName(QStringLiteral("btnHelp"));
+    btnHelp->setGeometry(scale.rect(4, 4, 25, 33));
+    btnHelp->setAccessibleName(tr("About PictoClip"));
+
+    Label1 = makeLabel(QStringLiteral("Label1"), QStringLiteral("Font"),
+                       scale.font(serif, 10, true), Qt::white, QPoint(scale(40), scale(2)), Panel2);
+    Label2 = makeLabel(QStringLiteral("Label2"), QStringLiteral("size (pt)"),
+                       scale.font(serif, 9, true), Qt::white, QPoint(scale(40), scale(18)), Panel2);
+
+    eFontSize = new SizeEdit(Panel2);
+    eFontSize->setObjectName(QStringLiteral("eFontSize"));
+    eFontSize->setText(QStringLiteral("0"));
+    eFontSize->setGeometry(scale.rect(96, 8, 25, 24));
+    eFontSize->setAccessibleName(tr("Font size in points"));
+    QPalette fieldPalette = eFontSize->palette();
+    fieldPalette.setColor(QPalette::Base, Qt::white);
+    eFontSize->setPalette(fieldPalette);
+
+    UpDownSize = new UpDown(eFontSize, Panel2);
+    UpDownSize->setObjectName(QStringLiteral("UpDownSize"));
+    UpDownSize->setGeometry(scale.rect(121, 8, 20, 24));
+    UpDownSize->setAccessibleName(tr("Font size spinner"));
+
+    btnCopy = new PictureButton(QStringLiteral(":/resources/copy.xpm"), 18,
+                                QStringLiteral("Ctrl+C"), Panel2);
+    btnCopy->setObjectName(QStringLiteral("btnCopy"));
+    btnCopy->setGeometry(scale.rect(152, 4, 91, 33));
+    btnCopy->setFont(scale.font(serif, 12, true));
+    QPalette copyPalette = btnCopy->palette();
+    copyPalette.setColor(QPalette::ButtonText, Qt::red);
+    btnCopy->setPalette(copyPalette);
+    btnCopy->setAccessibleName(tr("Copy the HTML code"));
+
+    connect(btnCopy, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { btnCopyClick(); }); });
+    connect(btnHelp, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { btnHelpClick(); }); });
+
+    setTabOrder(btnHelp, eFontSize);
+    setTabOrder(eFontSize, btnCopy);
+    eFontSize->setFocus(Qt::OtherFocusReason);
+}
+
+void TfmMain::FormCreate()
+{
+    const pictoclip::Settings stored = pictoclip::LoadSettings(settingsFile);
+    move(stored.left, stored.top);
+    eFontSize->setText(QString::number(stored.size));
+    // The field holds a decimal number now, so this cannot fail.
+    const std::int32_t size = pictoclip::StrToInt(qt_text::toUtf8(eFontSize->text()));
+    UpDownSize->setPosition(pictoclip::SpinnerPosition(size));
+}
+
+void TfmMain::FormClose()
+{
+    pictoclip::SaveSettings(settingsFile, pos().x(), pos().y(), qt_text::toUtf8(eFontSize->text()));
+}
+
+void TfmMain::closeEvent(QCloseEvent *event)
+{
+    // Stays ignored unless the save completes, so a failure keeps the window open.
+    event->ignore();
+    runGuarded([&] {
+        FormClose();
+        event->accept();
+    });
+}
+
+void TfmMain::st1Click(TileWidget *tile)
+{
+    // The tile's colour, not SelectedSymbol, tells whether it is selected.
+    if (tile->faceColor() == kSelectedFace)
+        return;
+    DeSelectAllButtons();
+    tile->setFaceColor(kSelectedFace);
+    SelectedSymbol = tile;
+}
+
+void TfmMain::DeSelectAllButtons()
+{
+    for (QObject *child : Panel1->children()) {
+        if (auto *tile = qobject_cast<TileWidget *>(child))
+            tile->setFaceColor(palette().color(QPalette::Button));
+    }
+}
+
+void TfmMain::btnCopyClick()
+{
+    if (!SelectedSymbol) {
+        ShowMessage(QStringLiteral("Please, select a symbol to copy!"));
+        return;
+    }
+    const std::string html =
+        pictoclip::BuildSymbolHtml(SelectedSymbol->tile(), qt_text::toUtf8(eFontSize->text()));
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(qt_text::fromUtf8(html), QClipboard::Clipboard);
+    // Where the platform tracks ownership, not owning it right after setting
+    // means another program holds it.
+    const QString platform = QGuiApplication::platformName();
+    if ((platform == QLatin1String("xcb") || platform == QLatin1String("windows")) &&
+        !clipboard->ownsClipboard())
+        throw std::runtime_error("Cannot open clipboard");
+}
+
+void TfmMain::btnHelpClick()
+{
+    if (helpWindow)
+        helpWindow->showModally();
+}

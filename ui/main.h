@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QWidget>
+
+#include <filesystem>
+
+class QLabel;
+class Panel;
+class PictureButton;
+class SizeEdit;
+class TfmHelp;
+class TileWidget;
+class UpDown;
+
+// The always-on-top main window: the palette, the size field with its
+// spinner, the copy button and the About button.
+class TfmMain : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TfmMain(std::filesystem::path settingsFile, QWidget *parent = nullptr);
+
+    void setHelpWindow(TfmHelp *help) { helpWindow = help; }
+
+    void st1Click(TileWidget *tile);
+    void DeSelectAllButtons();
+    void btnCopyClick();
+    void btnHelpClick();
+
+    // The selected tile, or none; a tile of this window, so valid as long as it.
+    TileWidget *SelectedSymbol = nullptr;
+
+    Panel *Panel1;
+    Panel *Panel2;
+    PictureButton *btnHelp;
+    QLabel *Label1;
+    QLabel *Label2;
+    SizeEdit *eFontSize;
+    UpDown *UpDownSize;
+    PictureButton *btnCopy;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createTiles();
+    void createBottomBar();
+    void FormCreate();
+    void FormClose();
+
+    std::filesystem::path settingsFile;
+    TfmHelp *helpWindow = nullptr;
+};

@@ -1,0 +1,106 @@
+#include "ui/messages.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <exception>
+
+#include "ui/qt_text.h"
+
+namespace
+{
+
+QPointer<QWidget> topMostWindow;
+int suspensions = 0;
+
+void setStaysOnTop(bool onTop)
+{
+    // Changing the flag on the QWindow keeps the native window; through
+    // QWidget::setWindowFlag it would be destroyed and made anew.
+    if (topMostWindow && topMostWindow->windowHandle())
+        topMostWindow->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, onTop);
+}
+
+void showBox(QMessageBox::Icon icon, const QString &text)
+{
+    const TopMostSuspension suspension;
+    QMessageBox box(icon, applicationTitle(), text, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.adjustSize();
+    if (const QScreen *screen =
+            topMostWindow ? topMostWindow->screen() : QGuiApplication::primaryScreen()) {
+        QRect r(QPoint(), box.sizeHint());
+        r.moveCenter(screen->geometry().center());
+        box.move(r.topLeft());
+    }
+    box.exec();
+}
+
+}  // namespace
+
+QString applicationTitleFor(const QString &executableFileName)
+{
+    QString title = executableFileName.section(QLatin1Char('.'), 0, 0);
+    if (title.size() > 1)
+        title = title.left(1) + title.mid(1).toLower();
+    return title;
+}
+
+QString applicationTitle()
+{
+    return applicationTitleFor(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+}
+
+QString withFinalPeriod(const QString &message)
+{
+    if (!message.isEmpty() && message.back().unicode() > u'.')
+        return message + QLatin1Char('.');
+    return message;
+}
+
+void setTopMostWindow(QWidget *window)
+{
+    topMostWindow = window;
+}
+
+TopMostSuspension::TopMostSuspension()
+{
+    if (topMostWindow && (topMostWindow->windowFlags() & Qt::WindowStaysOnTopHint)) {
+        suspended_ = true;
+        if (suspensions++ == 0)
+            setStaysOnTop(false);
+    }
+}
+
+TopMostSuspension::~TopMostSuspension()
+{
+    if (suspended_ && --suspensions == 0)
+        setStaysOnTop(true);
+}
+
+void ShowMessage(const QString &text)
+{
+    showBox(QMessageBox::NoIcon, text);
+}
+
+void runGuarded(const std::function<void()> &handler)
+{
+    QString message;
+    try {
+        handler();
+        return;
+    } catch (const std::exception &e) {
+        message = qt_text::fromUtf8(e.what());
+    } catch (...) {
+        message = QStringLiteral("Unknown failure");
+    }
+    showBox(QMessageBox::Critical, withFinalPeriod(message));
+}

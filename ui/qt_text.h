@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+// The one place where the program's byte strings meet QString. Captions are
+// single Windows-1252 bytes; everything else (sizes, messages, paths) is UTF-8.
+namespace qt_text
+{
+
+QString fromCaption(char byte);
+QString fromUtf8(std::string_view text);
+std::string toUtf8(const QString &text);
+
+}  // namespace qt_text

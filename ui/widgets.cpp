@@ -1,0 +1,201 @@
+#include "ui/widgets.h"
+
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QToolButton>
+
+#include <algorithm>
+#include <limits>
+
+#include "core/palette.h"
+#include "ui/fonts.h"
+#include "ui/qt_text.h"
+
+Panel::Panel(QWidget *parent) : QWidget(parent) {}
+
+void Panel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const QRect r = rect();
+    p.fillRect(r, Qt::black);
+    p.setPen(palette().color(QPalette::Light));
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(palette().color(QPalette::Dark));
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+}
+
+TileWidget::TileWidget(const pictoclip::SymbolTile &tile, int points, QWidget *parent)
+    : QWidget(parent), tile_(tile), faceColor_(palette().color(QPalette::Button))
+{
+    setObjectName(qt_text::fromUtf8(tile.controlName));
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    const QString family = qt_text::fromUtf8(tile.fontFamily);
+    QFont glyphFont;
+    if (fonts::isInstalled(family)) {
+        glyphFont.setFamily(family);
+        shownText_ = qt_text::fromCaption(tile.caption);
+    } else {
+        // Never the substituted family: it would draw a plain letter.
+        glyphFont.setFamilies(fonts::symbolFallbackFamilies());
+        shownText_ = QString::fromUcs4(&tile.symbol, 1);
+    }
+    glyphFont.setPointSize(points);
+    setFont(glyphFont);
+}
+
+void TileWidget::setFaceColor(const QColor &color)
+{
+    if (color == faceColor_)
+        return;
+    faceColor_ = color;
+    update();
+}
+
+void TileWidget::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    QRect r = rect();
+    // A soft bevel around a sunken border, then the face.
+    auto frame = [&p](QRect box, const QColor &topLeft, const QColor &bottomRight) {
+        p.setPen(topLeft);
+        p.drawLine(box.topLeft(), box.topRight());
+        p.drawLine(box.topLeft(), box.bottomLeft());
+        p.setPen(bottomRight);
+        p.drawLine(box.bottomLeft(), box.bottomRight());
+        p.drawLine(box.topRight(), box.bottomRight());
+    };
+    const QPalette &pal = palette();
+    frame(r, pal.color(QPalette::Light), pal.color(QPalette::Mid));
+    r.adjust(1, 1, -1, -1);
+    frame(r, pal.color(QPalette::Dark), pal.color(QPalette::Light));
+    r.adjust(1, 1, -1, -1);
+    p.fillRect(r, faceColor_);
+    p.setPen(pal.color(QPalette::WindowText));
+    p.setFont(font());
+    p.drawText(r, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, shownText_);
+}
+
+void TileWidget::mousePressEvent(QMouseEvent *event)
+{
+    pressed_ = event->button() == Qt::LeftButton;
+}
+
+void TileWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool click = pressed_ && event->button() == Qt::LeftButton &&
+                       rect().contains(event->position().toPoint());
+    pressed_ = false;
+    if (click)
+        emit clicked();
+}
+
+SizeEdit::SizeEdit(QWidget *parent) : QLineEdit(parent)
+{
+    // No length limit; QLineEdit stops at 32767 characters by default.
+    setMaxLength(std::numeric_limits<int>::max());
+}
+
+void SizeEdit::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    if (event->reason() != Qt::MouseFocusReason)
+        selectAll();
+}
+
+UpDown::UpDown(QLineEdit *buddy, QWidget *parent)
+    : QWidget(parent), buddy_(buddy), up_(new QToolButton(this)), down_(new QToolButton(this))
+{
+    setFocusPolicy(Qt::NoFocus);
+    for (QToolButton *b : {up_, down_}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoRepeat(true);
+        b->setAutoRepeatDelay(400);
+        b->setAutoRepeatInterval(60);
+    }
+    up_->setArrowType(Qt::UpArrow);
+    down_->setArrowType(Qt::DownArrow);
+    up_->setAccessibleName(tr("Larger"));
+    down_->setAccessibleName(tr("Smaller"));
+    connect(up_, &QToolButton::clicked, this, [this] { step(+1); });
+    connect(down_, &QToolButton::clicked, this, [this] { step(-1); });
+    buddy_->installEventFilter(this);
+}
+
+void UpDown::setPosition(std::int16_t position)
+{
+    position_ = std::int16_t(std::clamp<int>(position, kMinimum, kMaximum));
+    writeBuddy();
+}
+
+void UpDown::step(int delta)
+{
+    // As a native up-down control does, a plain number typed into the field
+    // is where the step starts.
+    static const QRegularExpression plainDecimal(QStringLiteral("^-?[0-9]{1,9}$"));
+    int from = position_;
+    if (plainDecimal.match(buddy_->text()).hasMatch())
+        from = buddy_->text().toInt();
+    from = std::clamp(from, kMinimum, kMaximum);
+    position_ = std::int16_t(std::clamp(from + delta, kMinimum, kMaximum));
+    writeBuddy();
+}
+
+void UpDown::writeBuddy()
+{
+    const QString text = QString::number(position_);
+    if (buddy_->text() != text)
+        buddy_->setText(text);
+}
+
+bool UpDown::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == buddy_ && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+            step(key->key() == Qt::Key_Up ? +1 : -1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void UpDown::resizeEvent(QResizeEvent *)
+{
+    const int half = height() / 2;
+    up_->setGeometry(0, 0, width(), half);
+    down_->setGeometry(0, half, width(), height() - half);
+}
+
+PictureButton::PictureButton(const QString &bitmap, int frameWidth, const QString &text,
+                             QWidget *parent)
+    : QPushButton(text, parent)
+{
+    const QImage image(bitmap);
+    QImage frame =
+        image.copy(0, 0, frameWidth, image.height()).convertToFormat(QImage::Format_ARGB32);
+    const QRgb transparent = image.pixel(0, image.height() - 1);
+    for (int y = 0; y < frame.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(frame.scanLine(y));
+        std::replace(line, line + frame.width(), transparent, QRgb(0));
+    }
+    setIcon(QIcon(QPixmap::fromImage(frame)));
+    setIconSize(frame.size());
+}
+
+MemoEdit::MemoEdit(QWidget *parent) : QTextEdit(parent) {}
+
+void MemoEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QColor>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QWidget>
+
+#include <cstdint>
+
+class QToolButton;
+
+namespace pictoclip
+{
+struct SymbolTile;
+}
+
+// A black panel with a raised bevel one pixel wide.
+class Panel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Panel(QWidget *parent);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// One palette tile: its face colour is its only state.
+class TileWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    // `points` is the glyph's size, already scaled for the screen.
+    TileWidget(const pictoclip::SymbolTile &tile, int points, QWidget *parent);
+
+    const pictoclip::SymbolTile &tile() const { return tile_; }
+    QColor faceColor() const { return faceColor_; }
+    void setFaceColor(const QColor &color);
+    // What the tile draws: the caption in the tile's font where that font is
+    // installed, otherwise the Unicode character its glyph stands for.
+    QString shownText() const { return shownText_; }
+
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    const pictoclip::SymbolTile &tile_;
+    QColor faceColor_;
+    QString shownText_;
+    bool pressed_ = false;
+};
+
+// The size field: selects all of its text whenever it gains the focus other
+// than by a mouse click.
+class SizeEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit SizeEdit(QWidget *parent);
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+};
+
+// A vertical up-down spinner bound to a line edit, whose text it sets to its
+// position on every change. It steps from the field's number when the field
+// holds a plain decimal number.
+class UpDown : public QWidget
+{
+    Q_OBJECT
+public:
+    UpDown(QLineEdit *buddy, QWidget *parent);
+
+    std::int16_t position() const { return position_; }
+    // Out-of-range positions move to the nearest bound.
+    void setPosition(std::int16_t position);
+    void step(int delta);
+    QToolButton *upButton() const { return up_; }
+    QToolButton *downButton() const { return down_; }
+
+    static constexpr int kMinimum = 0;
+    static constexpr int kMaximum = 100;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void writeBuddy();
+
+    QLineEdit *buddy_;
+    QToolButton *up_;
+    QToolButton *down_;
+    std::int16_t position_ = 0;
+};
+
+// A button with a picture from a two-frame bitmap (normal, disabled) whose
+// bottom-left colour is transparent. Only the first frame is ever shown.
+class PictureButton : public QPushButton
+{
+    Q_OBJECT
+public:
+    PictureButton(const QString &bitmap, int frameWidth, const QString &text, QWidget *parent);
+};
+
+// A multi-line field that keeps Escape for itself, so it never closes its window.
+class MemoEdit : public QTextEdit
+{
+    Q_OBJECT
+public:
+    explicit MemoEdit(QWidget *parent);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+};
