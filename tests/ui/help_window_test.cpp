@@ -1,0 +1,160 @@
+#include "ui/help.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+#include <memory>
+
+#include "tests/test_util.h"
+#include "tests/ui/modal_helpers.h"
+#include "ui/main.h"
+#include "ui/widgets.h"
+
+namespace
+{
+
+using pictoclip::test::ScopedTempDir;
+using pictoclip::test::whenModalOpens;
+
+class HelpWindowTest : public testing::Test
+{
+protected:
+    HelpWindowTest() : window(dir / "pictoclip.ini"), help(&window)
+    {
+        window.setHelpWindow(&help);
+        window.show();
+    }
+
+    // Opens About from the main window's button, runs `inside` while it is
+    // open, and returns once it has closed; false if it never closed.
+    bool openAbout(std::function<void(TfmHelp *)> inside)
+    {
+        const auto answer = whenModalOpens([this, inside](QWidget *modal) {
+            EXPECT_EQ(modal, &help);
+            inside(&help);
+            if (help.isVisible())
+                help.BitBtn1->click();  // the test's own way out
+        });
+        QTest::mouseClick(window.btnHelp, Qt::LeftButton);
+        return !help.isVisible();
+    }
+
+    ScopedTempDir dir;
+    TfmMain window;
+    TfmHelp help;
+};
+
+TEST_F(HelpWindowTest, CreatedHiddenWithItsTextAndLabels)
+{
+    EXPECT_FALSE(help.isVisible());
+    EXPECT_EQ(help.windowTitle(), "About PictoClip");
+    const QString expected = QString::fromLatin1(
+        "This very simple program was developed to \n"
+        "use in Internet chats, conferences, etc.\n"
+        "\n"
+        "This program generates HTML code of the \n"
+        "selected symbol (like \"<font...>...</font>\") \n"
+        "and copy it into the clipboard.\n"
+        "\n"
+        "NOTE: All symbols are from standart \n"
+        "Windows fonts, not from Internet servers.\n"
+        "\n"
+        "Just select a symbol, change the font \n"
+        "size(if necessary), click \"Ctrl+C\" button \n"
+        "and after then execute paste (Ctrl+V) \n"
+        "operation in your HTML-based message or \n"
+        "document.\n"
+        "Good luck!\n");
+    EXPECT_EQ(help.Memo1->toPlainText(), expected);
+    EXPECT_FALSE(help.Memo1->isReadOnly());
+    EXPECT_EQ(help.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(help.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(help.Label1->text(), "PICTO");
+    EXPECT_EQ(help.Label4->text(), "Clip");
+    EXPECT_EQ(help.Label10->text(), "Version 1.0");
+    EXPECT_EQ(help.Label5->text(), "Developed by");
+    EXPECT_EQ(help.Label1->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_EQ(help.Label8->palette().color(QPalette::WindowText), QColor(0, 255, 255));
+    EXPECT_TRUE(help.windowIcon().isNull());
+}
+
+TEST_F(HelpWindowTest, EscapeClosesFromTheButtonButNotFromTheText)
+{
+    ASSERT_TRUE(openAbout([](TfmHelp *h) {
+        EXPECT_EQ(QApplication::focusWidget(), h->BitBtn1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(h->isVisible());
+    }));
+    ASSERT_TRUE(openAbout([](TfmHelp *h) {
+        QTest::mouseClick(h->Memo1->viewport(), Qt::LeftButton);
+        EXPECT_EQ(QApplication::focusWidget(), h->Memo1);
+        QTest::keyClick(h->Memo1, Qt::Key_Escape);
+        EXPECT_TRUE(h->isVisible());
+        QTest::keyClick(h->Memo1, Qt::Key_Tab, Qt::ControlModifier);
+    }));
+}
+
+TEST_F(HelpWindowTest, EscapeWithModifiersDoesNotClose)
+{
+    ASSERT_TRUE(openAbout([](TfmHelp *h) {
+        for (auto modifier : {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier}) {
+            QTest::keyClick(h->BitBtn1, Qt::Key_Escape, modifier);
+            EXPECT_TRUE(h->isVisible());
+        }
+    }));
+}
+
+TEST_F(HelpWindowTest, EnterAndSpaceOnTheButtonClose)
+{
+    for (auto key : {Qt::Key_Return, Qt::Key_Space}) {
+        ASSERT_TRUE(openAbout([key](TfmHelp *h) {
+            QTest::keyClick(h->BitBtn1, key);
+            EXPECT_FALSE(h->isVisible());
+        }));
+    }
+}
+
+TEST_F(HelpWindowTest, EditsPlaceAndFocusAreKeptBetweenShowings)
+{
+    QPoint movedTo;
+    ASSERT_TRUE(openAbout([&](TfmHelp *h) {
+        QTest::mouseClick(h->Memo1->viewport(), Qt::LeftButton);
+        h->Memo1->moveCursor(QTextCursor::End);
+        QTest::keyClicks(h->Memo1, "edited");
+        movedTo = h->pos() + QPoint(17, 23);
+        h->move(movedTo);
+        h->close();
+    }));
+    ASSERT_TRUE(openAbout([&](TfmHelp *h) {
+        EXPECT_TRUE(h->Memo1->toPlainText().endsWith("Good luck!\nedited"));
+        EXPECT_EQ(h->pos(), movedTo);
+        EXPECT_EQ(QApplication::focusWidget(), h->Memo1);
+    }));
+}
+
+TEST_F(HelpWindowTest, FirstShownCentredOnTheMainWindowsScreen)
+{
+    ASSERT_TRUE(openAbout([this](TfmHelp *h) {
+        const QRect screen = window.screen()->geometry();
+        QRect expected(QPoint(), h->size());
+        expected.moveCenter(screen.center());
+        EXPECT_EQ(h->pos(), expected.topLeft());
+    }));
+}
+
+TEST_F(HelpWindowTest, MainWindowStepsBackWhileOpen)
+{
+    ASSERT_TRUE(openAbout([this](TfmHelp *h) {
+        EXPECT_FALSE(window.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+        // Application-modal: the main window takes no input meanwhile.
+        EXPECT_EQ(QApplication::activeModalWidget(), h);
+        EXPECT_EQ(h->windowModality(), Qt::ApplicationModal);
+    }));
+    EXPECT_TRUE(window.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+}  // namespace

@@ -1,0 +1,422 @@
+#include "ui/main.h"
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QMimeData>
+#include <QScreen>
+#include <QShortcut>
+#include <QTest>
+#include <QToolButton>
+#include <QWindow>
+
+#include <memory>
+
+#include "core/palette.h"
+#include "core/snippet.h"
+#include "tests/test_util.h"
+#include "tests/ui/modal_helpers.h"
+#include "ui/fonts.h"
+#include "ui/help.h"
+#include "ui/messages.h"
+#include "ui/scaling.h"
+#include "ui/widgets.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+using pictoclip::test::answerNextBox;
+using pictoclip::test::ReadFile;
+using pictoclip::test::ScopedTempDir;
+using pictoclip::test::SeenBox;
+using pictoclip::test::WriteFile;
+
+const QColor kRed(255, 0, 0);
+
+class MainWindowTest : public testing::Test
+{
+protected:
+    void SetUp() override { open(); }
+
+    void open()
+    {
+        help.reset();  // a child of the old window
+        window = std::make_unique<TfmMain>(file);
+        help = std::make_unique<TfmHelp>(window.get());
+        window->setHelpWindow(help.get());
+    }
+
+    void showActive()
+    {
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    TileWidget *tile(const char *name) const
+    {
+        auto *t = window->Panel1->findChild<TileWidget *>(name);
+        EXPECT_NE(t, nullptr) << name;
+        return t;
+    }
+
+    QList<TileWidget *> redTiles() const
+    {
+        QList<TileWidget *> red;
+        for (TileWidget *t : window->Panel1->findChildren<TileWidget *>()) {
+            if (t->faceColor() == kRed)
+                red << t;
+        }
+        return red;
+    }
+
+    void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton); }
+
+    // Closes the window as the user would; true when it really closed.
+    bool closeWindow(SeenBox *seen)
+    {
+        const auto answer = answerNextBox(seen);
+        return window->close();
+    }
+
+    ScopedTempDir dir;
+    fs::path file = dir / "pictoclip.ini";
+    std::unique_ptr<TfmMain> window;
+    std::unique_ptr<TfmHelp> help;
+};
+
+TEST_F(MainWindowTest, StartsWithDefaultsAndNoSelection)
+{
+    EXPECT_EQ(window->pos(), QPoint(300, 300));
+    EXPECT_EQ(window->eFontSize->text(), "20");
+    EXPECT_EQ(window->UpDownSize->position(), 20);
+    EXPECT_EQ(window->SelectedSymbol, nullptr);
+    EXPECT_TRUE(redTiles().isEmpty());
+    EXPECT_EQ(window->Panel1->findChildren<TileWidget *>().size(), 18);
+    EXPECT_EQ(window->windowTitle(), "PictoClip");
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+}
+
+TEST_F(MainWindowTest, ClickSelectsOnlyTheClickedTile)
+{
+    click(tile("st1"));
+    click(tile("StaticText15"));
+    EXPECT_EQ(redTiles(), QList<TileWidget *>{tile("StaticText15")});
+    EXPECT_EQ(window->SelectedSymbol, tile("StaticText15"));
+}
+
+TEST_F(MainWindowTest, ClickingTheRedTileChangesNothing)
+{
+    click(tile("st2"));
+    click(tile("st2"));
+    EXPECT_EQ(redTiles(), QList<TileWidget *>{tile("st2")});
+    EXPECT_EQ(window->SelectedSymbol, tile("st2"));
+
+    // The test is the colour, not the reference: a red tile that is not the
+    // selection stays as it is when clicked.
+    tile("st3")->setFaceColor(kRed);
+    click(tile("st3"));
+    EXPECT_EQ(window->SelectedSymbol, tile("st2"));
+}
+
+TEST_F(MainWindowTest, TheTwoOTilesAreIndependent)
+{
+    click(tile("StaticText9"));
+    click(tile("StaticText12"));
+    EXPECT_EQ(redTiles(), QList<TileWidget *>{tile("StaticText12")});
+    EXPECT_EQ(tile("StaticText9")->faceColor(), window->palette().color(QPalette::Button));
+}
+
+TEST_F(MainWindowTest, DeSelectAllLeavesTheSelectionReference)
+{
+    click(tile("st1"));
+    window->DeSelectAllButtons();
+    EXPECT_TRUE(redTiles().isEmpty());
+    EXPECT_EQ(window->SelectedSymbol, tile("st1"));
+}
+
+TEST_F(MainWindowTest, CopyWithoutSelectionShowsMessageAndKeepsClipboard)
+{
+    QGuiApplication::clipboard()->setText("before");
+    SeenBox seen;
+    const auto answer = answerNextBox(&seen, window.get());
+    showActive();
+    click(window->btnCopy);
+    ASSERT_TRUE(seen.seen);
+    EXPECT_EQ(seen.text, "Please, select a symbol to copy!");
+    EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
+    EXPECT_FALSE(seen.mainWindowOnTop);
+    EXPECT_TRUE(window->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+}
+
+TEST_F(MainWindowTest, EveryTileCopiesItsOwnSnippet)
+{
+    for (const pictoclip::SymbolTile &t : pictoclip::kPalette) {
+        click(tile(t.controlName.data()));
+        click(window->btnCopy);
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+                  pictoclip::BuildSymbolHtml(t, "20"))
+            << t.controlName;
+    }
+}
+
+TEST_F(MainWindowTest, CopyTakesFieldTextUnchangedAsPlainTextOnly)
+{
+    click(tile("StaticText15"));
+    for (const QString &size :
+         {QString(), QString("<b>2 0 "), QString("150"), QString::fromUtf8("\xC3\xA9")}) {
+        window->eFontSize->setText(size);
+        click(window->btnCopy);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(),
+                  "<font style='font-size:" + size + "pt;font-family:Symbol'>&#169;</font>");
+        EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{"text/plain"});
+    }
+    EXPECT_EQ(window->SelectedSymbol, tile("StaticText15"));
+}
+
+TEST_F(MainWindowTest, CtrlCInTheFieldCopiesTheFieldText)
+{
+    showActive();
+    click(tile("st1"));
+    QGuiApplication::clipboard()->setText("before");
+    window->eFontSize->setFocus();
+    window->eFontSize->selectAll();
+    QTest::keyClick(window->eFontSize, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "20");
+    EXPECT_TRUE(window->findChildren<QShortcut *>().isEmpty());
+    EXPECT_TRUE(window->btnCopy->shortcut().isEmpty());
+}
+
+TEST_F(MainWindowTest, FocusStartsInTheFieldWithItsTextSelected)
+{
+    showActive();
+    EXPECT_EQ(QApplication::focusWidget(), window->eFontSize);
+    EXPECT_EQ(window->eFontSize->selectedText(), "20");
+}
+
+TEST_F(MainWindowTest, TabCyclesHelpFieldCopySelectingTheField)
+{
+    showActive();
+    QWidget *const order[] = {window->btnCopy, window->btnHelp, window->eFontSize, window->btnCopy};
+    for (QWidget *expected : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), expected);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), window->eFontSize);
+    EXPECT_EQ(window->eFontSize->selectedText(), "20");
+    EXPECT_EQ(window->UpDownSize->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(window->UpDownSize->upButton()->focusPolicy(), Qt::NoFocus);
+}
+
+TEST_F(MainWindowTest, FieldHasNoLengthLimit)
+{
+    const QString longText(100000, QChar('7'));
+    window->eFontSize->setText(longText);
+    EXPECT_EQ(window->eFontSize->text(), longText);
+}
+
+struct StepCase {
+    const char *name;
+    QString fieldText;
+    std::int16_t position;  // set before the field text
+    int key;
+    QString expected;
+};
+void PrintTo(const StepCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SpinnerStep : public MainWindowTest, public testing::WithParamInterface<StepCase>
+{
+};
+
+TEST_P(SpinnerStep, StepsWithinBounds)
+{
+    const StepCase &c = GetParam();
+    window->UpDownSize->setPosition(c.position);
+    window->eFontSize->setText(c.fieldText);
+    QTest::keyClick(window->eFontSize, Qt::Key(c.key));
+    EXPECT_EQ(window->eFontSize->text(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainWindow, SpinnerStep,
+    testing::Values(StepCase{"UpFromTyped", "50", 20, Qt::Key_Up, "51"},
+                    StepCase{"DownFromTyped", "50", 20, Qt::Key_Down, "49"},
+                    StepCase{"UpAtMaximum", "100", 100, Qt::Key_Up, "100"},
+                    StepCase{"DownAtMinimum", "0", 0, Qt::Key_Down, "0"},
+                    StepCase{"TypedAboveRange", "150", 20, Qt::Key_Up, "100"},
+                    StepCase{"TypedBelowRange", "-5", 20, Qt::Key_Down, "0"},
+                    StepCase{"LettersStepFromPosition", "abc", 30, Qt::Key_Up, "31"},
+                    StepCase{"HexStepsFromPosition", "$1A", 30, Qt::Key_Down, "29"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, SpinnerArrowsStepByOneAndRepeat)
+{
+    window->eFontSize->setText("99");
+    click(window->UpDownSize->upButton());
+    EXPECT_EQ(window->eFontSize->text(), "100");
+    click(window->UpDownSize->upButton());
+    EXPECT_EQ(window->eFontSize->text(), "100");
+    click(window->UpDownSize->downButton());
+    EXPECT_EQ(window->eFontSize->text(), "99");
+    EXPECT_TRUE(window->UpDownSize->upButton()->autoRepeat());
+    EXPECT_TRUE(window->UpDownSize->downButton()->autoRepeat());
+}
+
+struct LoadCase {
+    const char *name;
+    const char *stored;
+    QString field;
+};
+void PrintTo(const LoadCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LoadedSize : public testing::TestWithParam<LoadCase>
+{
+};
+
+TEST_P(LoadedSize, ArrivesThroughTheSpinner)
+{
+    ScopedTempDir dir;
+    WriteFile(dir / "pictoclip.ini", std::string("[Font]\r\nSize=") + GetParam().stored + "\r\n");
+    TfmMain window(dir / "pictoclip.ini");
+    EXPECT_EQ(window.eFontSize->text(), GetParam().field);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainWindow, LoadedSize,
+    testing::Values(LoadCase{"InRange", "24", "24"}, LoadCase{"Low16BitsOnly", "65556", "20"},
+                    LoadCase{"Hex", "0x1A", "26"}, LoadCase{"NotANumber", "12abc", "20"},
+                    LoadCase{"AboveRange", "150", "100"}, LoadCase{"Negative", "-3", "0"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, LoadsStoredPosition)
+{
+    WriteFile(file, "[Form]\r\nLeft=-40\r\nTop=12\r\n");
+    open();
+    EXPECT_EQ(window->pos(), QPoint(-40, 12));
+}
+
+TEST_F(MainWindowTest, CloseSavesPositionAndSize)
+{
+    window->move(120, 130);
+    window->eFontSize->setText("24");
+    SeenBox seen;
+    EXPECT_TRUE(closeWindow(&seen));
+    EXPECT_FALSE(seen.seen);
+    EXPECT_EQ(ReadFile(file), "[Form]\r\nLeft=120\r\nTop=130\r\n[Font]\r\nSize=24\r\n");
+}
+
+TEST_F(MainWindowTest, BadSizeAbandonsCloseUntilFixed)
+{
+    showActive();
+    window->move(50, 60);
+    window->eFontSize->setText("abc");
+    SeenBox seen;
+    EXPECT_FALSE(closeWindow(&seen));
+    ASSERT_TRUE(seen.seen);
+    EXPECT_EQ(seen.text, "'abc' is not a valid integer value.");
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(ReadFile(file), "[Form]\r\nLeft=50\r\nTop=60\r\n");
+
+    window->eFontSize->setText("22");
+    SeenBox none;
+    EXPECT_TRUE(closeWindow(&none));
+    EXPECT_FALSE(none.seen);
+    EXPECT_EQ(ReadFile(file), "[Form]\r\nLeft=50\r\nTop=60\r\n[Font]\r\nSize=22\r\n");
+}
+
+TEST_F(MainWindowTest, RefusedWriteAbandonsCloseUntilFixed)
+{
+    file = dir / "missing" / "pictoclip.ini";
+    open();
+    showActive();
+    SeenBox seen;
+    EXPECT_FALSE(closeWindow(&seen));
+    ASSERT_TRUE(seen.seen);
+    EXPECT_EQ(seen.text, "Unable to write to " + QString::fromStdString(file.string()) + ".");
+    EXPECT_TRUE(window->isVisible());
+
+    fs::create_directory(dir / "missing");
+    SeenBox none;
+    EXPECT_TRUE(closeWindow(&none));
+    EXPECT_FALSE(none.seen);
+    EXPECT_TRUE(fs::exists(file));
+}
+
+TEST_F(MainWindowTest, LayoutScalesFromTheDesign)
+{
+    const Scaling scale(window->screen());
+    EXPECT_EQ(window->size(), scale.size(248, 195));
+    EXPECT_EQ(window->Panel1->geometry(), scale.rect(0, 0, 248, 155));
+    EXPECT_EQ(window->Panel2->geometry().top(), window->Panel1->geometry().bottom() + 1);
+    EXPECT_EQ(window->Panel2->geometry().bottom(), window->height() - 1);
+    EXPECT_EQ(window->eFontSize->geometry().right() + 1, window->UpDownSize->geometry().left());
+    EXPECT_EQ(tile("StaticText7")->geometry(), scale.rect(128, 104, 33, 41));
+    EXPECT_LT(tile("StaticText7")->font().pointSize(), tile("StaticText8")->font().pointSize());
+
+    const double dpi = window->screen()->logicalDotsPerInch();
+    EXPECT_EQ(window->font().pixelSize(), qRound(13 * dpi / 120));
+    EXPECT_EQ(window->btnCopy->text(), "Ctrl+C");
+    EXPECT_EQ(window->Label1->text(), "Font");
+    EXPECT_EQ(window->Label2->text(), "size (pt)");
+    EXPECT_TRUE(window->btnCopy->font().bold());
+    EXPECT_EQ(window->btnCopy->palette().color(QPalette::ButtonText), kRed);
+}
+
+TEST_F(MainWindowTest, TilesShowTheirSymbolWithoutTheSymbolFonts)
+{
+    window->show();
+    for (const pictoclip::SymbolTile &t : pictoclip::kPalette) {
+        TileWidget *w = tile(t.controlName.data());
+        if (fonts::isInstalled(QString::fromUtf8(t.fontFamily.data(), t.fontFamily.size())))
+            continue;
+        EXPECT_EQ(w->shownText(), QString::fromUcs4(&t.symbol, 1)) << t.controlName;
+        // Something is drawn, in black and greys only: no colour-emoji glyph.
+        const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int face = w->faceColor().value();
+        int ink = 0;
+        bool coloured = false;
+        for (int y = 2; y < image.height() - 2; ++y) {
+            for (int x = 2; x < image.width() - 2; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                ink += c.value() < face - 60;
+                coloured |= qAbs(c.red() - c.green()) > 8 || qAbs(c.green() - c.blue()) > 8;
+            }
+        }
+        EXPECT_GT(ink, 20) << t.controlName << " draws nothing";
+        EXPECT_FALSE(coloured) << t.controlName;
+    }
+}
+
+TEST_F(MainWindowTest, ControlsTellAssistiveTechnologyWhatTheyAre)
+{
+    auto accessible = [](QObject *o, QAccessible::Text what) {
+        QAccessibleInterface *i = QAccessible::queryAccessibleInterface(o);
+        return i ? i->text(what) : QString();
+    };
+    EXPECT_EQ(accessible(tile("st1"), QAccessible::Name), "Victory hand");
+    EXPECT_EQ(accessible(tile("st1"), QAccessible::Description), "Wingdings, letter A");
+    EXPECT_EQ(accessible(tile("StaticText15"), QAccessible::Name), "Black heart suit");
+    for (QWidget *w : std::initializer_list<QWidget *>{window->btnCopy, window->btnHelp,
+                                                       window->eFontSize, window->UpDownSize})
+        EXPECT_FALSE(accessible(w, QAccessible::Name).isEmpty()) << w->objectName().toStdString();
+}
+
+}  // namespace

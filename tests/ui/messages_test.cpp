@@ -1,0 +1,124 @@
+#include "ui/messages.h"
+
+#include <gtest/gtest.h>
+
+#include <QMessageBox>
+#include <QWidget>
+#include <QWindow>
+
+#include <stdexcept>
+
+#include "tests/ui/modal_helpers.h"
+
+namespace
+{
+
+using pictoclip::test::answerNextBox;
+using pictoclip::test::SeenBox;
+
+struct PeriodCase {
+    const char *name;
+    QString message;
+    QString shown;
+};
+void PrintTo(const PeriodCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ErrorBoxPeriod : public testing::TestWithParam<PeriodCase>
+{
+};
+
+TEST_P(ErrorBoxPeriod, AddedAfterCodesAboveFullStop)
+{
+    EXPECT_EQ(withFinalPeriod(GetParam().message), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, ErrorBoxPeriod,
+    testing::Values(
+        PeriodCase{"Letter", "Cannot open clipboard", "Cannot open clipboard."},
+        PeriodCase{"Digit", "error 5", "error 5."}, PeriodCase{"Exclamation", "Stop!", "Stop!"},
+        PeriodCase{"Parenthesis", "(x)", "(x)"}, PeriodCase{"AlreadyPeriod", "done.", "done."},
+        PeriodCase{"Comma", "a,", "a,"}, PeriodCase{"Slash", "/tmp/", "/tmp/."},
+        PeriodCase{"Quote", "'abc' is", "'abc' is."},
+        PeriodCase{"NonAscii", QString::fromUtf8("caf\xC3\xA9"), QString::fromUtf8("caf\xC3\xA9.")},
+        PeriodCase{"Empty", "", ""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct TitleCase {
+    const char *fileName;
+    const char *title;
+};
+void PrintTo(const TitleCase &c, std::ostream *os)
+{
+    *os << c.fileName;
+}
+
+class ApplicationTitle : public testing::TestWithParam<TitleCase>
+{
+};
+
+TEST_P(ApplicationTitle, CutAtFirstDotAndLowered)
+{
+    EXPECT_EQ(applicationTitleFor(GetParam().fileName), QString(GetParam().title));
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, ApplicationTitle,
+                         testing::Values(TitleCase{"PictoClip", "Pictoclip"},
+                                         TitleCase{"PictoClip.exe", "Pictoclip"},
+                                         TitleCase{"PICTO.CLIP.EXE", "Picto"}, TitleCase{"p", "p"},
+                                         TitleCase{"", ""}));
+
+TEST(Messages, ShowMessageIsPlainWithTitleAndNoIcon)
+{
+    SeenBox seen;
+    const auto answer = answerNextBox(&seen, nullptr, Qt::Key_Escape);
+    ShowMessage("<b>bold</b>");
+    ASSERT_TRUE(seen.seen);
+    EXPECT_EQ(seen.title, applicationTitle());
+    EXPECT_EQ(seen.text, "<b>bold</b>");
+    EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
+    EXPECT_EQ(seen.format, Qt::PlainText);
+}
+
+TEST(Messages, GuardShowsFailureWithStopIconAndRunsOn)
+{
+    SeenBox seen;
+    const auto answer = answerNextBox(&seen);
+    bool after = false;
+    runGuarded([&] {
+        throw std::runtime_error("'<b>20' is not a valid integer value");
+        after = true;
+    });
+    ASSERT_TRUE(seen.seen);
+    EXPECT_FALSE(after);
+    EXPECT_EQ(seen.text, "'<b>20' is not a valid integer value.");
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    EXPECT_EQ(seen.format, Qt::PlainText);
+    EXPECT_EQ(seen.title, applicationTitle());
+
+    SeenBox none;
+    runGuarded([] {});
+    EXPECT_FALSE(none.seen);
+}
+
+TEST(Messages, TopMostWindowStepsBackWhileABoxIsOpen)
+{
+    QWidget window(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    window.show();
+    setTopMostWindow(&window);
+    QWindow *native = window.windowHandle();
+    ASSERT_TRUE(native);
+    SeenBox seen;
+    const auto answer = answerNextBox(&seen, &window);
+    ShowMessage("x");
+    setTopMostWindow(nullptr);
+    ASSERT_TRUE(seen.seen);
+    EXPECT_FALSE(seen.mainWindowOnTop);
+    EXPECT_TRUE(native->flags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(window.windowHandle(), native) << "the native window was made anew";
+}
+
+}  // namespace
