@@ -5,7 +5,7 @@ set -euo pipefail
 
 run_packages=(cmake ninja-build g++ qt6-base-dev fonts-dejavu-core fonts-symbola fonts-liberation2)
 test_packages=("${run_packages[@]}" libgtest-dev clang libclang-rt-14-dev
-               xvfb xauth openbox xdotool xclip x11-utils)
+               xvfb openbox xdotool xclip x11-utils imagemagick)
 
 case "${1:-}" in
     run) wanted=("${run_packages[@]}") ;;

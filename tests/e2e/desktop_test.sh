@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Runs PictoClip in a real X window and checks it from outside, as a user's
+# tools see it: clicks, the clipboard, window state, the settings file.
+# usage: desktop_test.sh PATH_TO_PictoClip
+set -uo pipefail
+source "$(dirname "$0")/x11_session.sh"
+
+app_dir="$e2e_work/Pictoclip folder"
+mkdir -p "$app_dir"
+cp "$1" "$app_dir/PictoClip"
+ini="$app_dir/pictoclip.ini"
+start_x
+
+app_pid=
+win=
+launch() {
+    (cd / && exec "$app_dir/PictoClip") >>"$e2e_work/app.log" 2>&1 &
+    app_pid=$!
+    e2e_pids+=("$app_pid")
+    wait_for 20 has_window PictoClip || { echo "no window"; cat "$e2e_work/app.log"; exit 1; }
+    win=$(window_named PictoClip)
+    read_geometry "$win"
+    ratio=$(awk "BEGIN { print $WIDTH / 248 }")
+}
+# Screen point of a design coordinate in the main window's client area.
+at() {
+    awk -v x="$1" -v y="$2" -v r="$ratio" -v X="$X" -v Y="$Y" \
+        'BEGIN { printf "%d %d", X + int(x * r + 0.5), Y + int(y * r + 0.5) }'
+}
+click_at() {
+    xdotool mousemove $(at "$1" "$2") click 1
+    sleep 0.2
+}
+tile_face() {  # colour near the bottom-left inside a tile at design LEFT TOP
+    pixel $(at $(($1 + 4)) $(($2 + 37)))
+}
+clipboard() { xclip -o -selection clipboard 2>/dev/null; }
+exited() { ! kill -0 "$app_pid" 2>/dev/null; }
+close_request() {
+    xdotool windowactivate --sync "$win" 2>/dev/null
+    xdotool key --clearmodifiers alt+F4
+}
+
+# First start: defaults, on top, frame at (300, 300).
+launch
+check "frame left at the default" 300 $((X - FRAME_LEFT))
+check "frame top at the default" 300 $((Y - FRAME_TOP))
+check "window is top-most" yes "$(yes_no on_top "$win")"
+
+click_at $((8 + 16)) $((8 + 20))  # st1
+check "clicked tile turns red" "#FF0000" "$(tile_face 8 8)"
+click_at $((152 + 45)) $((155 + 4 + 16))  # btnCopy
+check "snippet of st1 on the clipboard" \
+    "<font style='font-size:20pt;font-family:Wingdings'>A</font>" "$(clipboard)"
+
+click_at $((168 + 16)) $((56 + 20))  # StaticText15
+check "first tile back to face colour" yes "$(yes_no test "$(tile_face 8 8)" != "#FF0000")"
+click_at $((96 + 12)) $((155 + 8 + 12))  # eFontSize
+xdotool key ctrl+a
+xdotool type --delay 30 "24"
+click_at $((152 + 45)) $((155 + 4 + 16))
+check "snippet of the Symbol tile at the typed size" \
+    "<font style='font-size:24pt;font-family:Symbol'>&#169;</font>" "$(clipboard)"
+
+click_at $((96 + 12)) $((155 + 8 + 12))
+xdotool key ctrl+a ctrl+c
+sleep 0.2
+check "Ctrl+C in the field copies its text" "24" "$(clipboard)"
+
+# About is modal and the main window steps back while it is open.
+click_at $((4 + 12)) $((155 + 4 + 16))  # btnHelp
+wait_for 10 has_window 'About PictoClip'
+check "About window opens" yes "$(yes_no has_window 'About PictoClip')"
+check "main window not top-most under About" no "$(yes_no on_top "$win")"
+click_at $((8 + 16)) $((8 + 20))  # st1, blocked by the modal window
+xdotool key Escape
+wait_for 10 no_window 'About PictoClip'
+check "Escape closes About" yes "$(yes_no no_window 'About PictoClip')"
+check "click under About had no effect" yes "$(yes_no test "$(tile_face 8 8)" != "#FF0000")"
+wait_for 5 on_top "$win"
+check "main window top-most again" yes "$(yes_no on_top "$win")"
+
+# A bad size keeps the window open after the error box; fixing it closes.
+click_at $((96 + 12)) $((155 + 8 + 12))
+xdotool key ctrl+a
+xdotool type --delay 30 "abc"
+close_request
+wait_for 10 has_window Pictoclip
+check "error box titled with the application title" yes "$(yes_no has_window Pictoclip)"
+xdotool key Return
+wait_for 10 no_window Pictoclip
+check "window still open after a failed save" no "$(yes_no exited)"
+check "position stored, size not" "$(printf %q $'[Form]\r\nLeft=300\r\nTop=300\r\n')" "$(file_bytes "$ini")"
+
+click_at $((96 + 12)) $((155 + 8 + 12))
+xdotool key ctrl+a
+xdotool type --delay 30 "24"
+close_request
+wait_for 10 exited
+check "program ends after a clean close" yes "$(yes_no exited)"
+check "settings written beside the executable" \
+    "$(printf %q $'[Form]\r\nLeft=300\r\nTop=300\r\n[Font]\r\nSize=24\r\n')" "$(file_bytes "$ini")"
+
+# The stored place comes back without creeping by the frame's size.
+printf '[Form]\r\nLeft=100\r\nTop=120\r\n[Font]\r\nSize=24\r\n' >"$ini"
+launch
+check "frame left restored" 100 $((X - FRAME_LEFT))
+check "frame top restored" 120 $((Y - FRAME_TOP))
+close_request
+wait_for 10 exited
+check "unmoved window stores the same place" \
+    "$(printf %q $'[Form]\r\nLeft=100\r\nTop=120\r\n[Font]\r\nSize=24\r\n')" "$(file_bytes "$ini")"
+
+finish

@@ -1,0 +1,108 @@
+# Sourced by the desktop tests: a private Xvfb on a free display with openbox,
+# both stopped (by process id) when the test exits, and small helpers.
+
+e2e_pids=()
+e2e_work=$(mktemp -d)
+export HOME="$e2e_work/home"
+mkdir -p "$HOME"
+
+e2e_cleanup() {
+    local pid
+    for ((i = ${#e2e_pids[@]} - 1; i >= 0; i--)); do
+        pid=${e2e_pids[i]}
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${e2e_pids[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$e2e_work"
+}
+trap e2e_cleanup EXIT
+
+failures=0
+passes=0
+check() {  # check DESCRIPTION EXPECTED ACTUAL
+    if [[ "$2" == "$3" ]]; then
+        passes=$((passes + 1))
+        echo "ok: $1"
+    else
+        failures=$((failures + 1))
+        printf 'FAILED: %s\n  expected: %q\n  actual:   %q\n' "$1" "$2" "$3"
+    fi
+}
+finish() {
+    echo "$passes passed, $failures failed"
+    [[ $failures -eq 0 ]]
+}
+
+# Polls COMMAND until it succeeds, for at most SECONDS.
+wait_for() {
+    local seconds=$1
+    shift
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.05
+    done
+}
+
+start_x() {
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$e2e_work/display" \
+        >"$e2e_work/xvfb.log" 2>&1 &
+    e2e_pids+=($!)
+    wait_for 20 test -s "$e2e_work/display" || { echo "Xvfb did not start"; exit 1; }
+    export DISPLAY=":$(head -n 1 "$e2e_work/display")"
+    # openbox runs its startup command once it manages windows; its root
+    # properties appear before that.
+    openbox --startup "touch '$e2e_work/wm-ready'" >"$e2e_work/openbox.log" 2>&1 &
+    e2e_pids+=($!)
+    wait_for 20 test -e "$e2e_work/wm-ready" || { echo "openbox did not start"; exit 1; }
+}
+
+# The visible window titled exactly $1, or nothing. (xdotool's own match
+# ignores case, which would take "PictoClip" for "Pictoclip".)
+window_named() {
+    local id
+    for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+        if [[ $(xdotool getwindowname "$id" 2>/dev/null) == "$1" ]]; then
+            echo "$id"
+            return
+        fi
+    done
+}
+
+has_window() { [[ -n $(window_named "$1") ]]; }
+no_window() { [[ -z $(window_named "$1") ]]; }
+on_top() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
+# "yes" or "no" for whether COMMAND succeeds.
+yes_no() { "$@" && echo yes || echo no; }
+
+has_frame() { xprop -id "$1" _NET_FRAME_EXTENTS | grep -q =; }
+
+# Sets X Y WIDTH HEIGHT (the client area on the screen) and FRAME_LEFT
+# FRAME_TOP, once the window manager has framed the window. (xdotool's
+# getwindowgeometry counts the frame twice for a reparented window.)
+read_geometry() {
+    wait_for 10 has_frame "$1"
+    local info extents
+    info=$(xwininfo -id "$1")
+    X=$(awk '/Absolute upper-left X/ { print $NF }' <<<"$info")
+    Y=$(awk '/Absolute upper-left Y/ { print $NF }' <<<"$info")
+    WIDTH=$(awk '/Width:/ { print $NF }' <<<"$info")
+    HEIGHT=$(awk '/Height:/ { print $NF }' <<<"$info")
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    read -r FRAME_LEFT _ FRAME_TOP _ <<<"$extents"
+}
+
+# A file's whole content, trailing line ends included, quoted for a check.
+file_bytes() {
+    local content
+    content=$(cat "$1"; echo .)
+    printf '%q' "${content%.}"
+}
+
+# The colour of one screen pixel, as #RRGGBB.
+pixel() {
+    import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
+        grep -o '#[0-9A-F]\{6\}' | head -n 1
+}
