@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -33,6 +35,7 @@ void showBox(QMessageBox::Icon icon, const QString &text)
     QMessageBox box(icon, applicationTitle(), text, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
+    box.button(QMessageBox::Ok)->setIcon(QIcon());  // some styles put a picture on OK
     box.setEscapeButton(QMessageBox::Ok);
     box.adjustSize();
     if (const QScreen *screen =
