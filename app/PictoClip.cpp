@@ -4,8 +4,7 @@
 #include "ui/help.h"
 #include "ui/main.h"
 
-namespace
-{
+namespace {
 
 // Native Wayland lets no client place its window or keep it on top, so on a
 // Wayland session run through XWayland, unless the user chose a platform.

@@ -3,8 +3,7 @@
 #include <array>
 #include <string_view>
 
-namespace pictoclip
-{
+namespace pictoclip {
 
 // One palette entry. Geometry is in pixels at 120 pixels per inch; the
 // character height is the cell height without internal leading.

@@ -2,8 +2,7 @@
 
 #include "core/palette.h"
 
-namespace pictoclip
-{
+namespace pictoclip {
 
 std::string BuildSymbolHtml(const SymbolTile &tile, std::string_view sizeText)
 {

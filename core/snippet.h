@@ -3,8 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace pictoclip
-{
+namespace pictoclip {
 
 struct SymbolTile;
 

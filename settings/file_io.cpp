@@ -18,10 +18,8 @@
 
 namespace fs = std::filesystem;
 
-namespace pictoclip
-{
-namespace
-{
+namespace pictoclip {
+namespace {
 
 [[noreturn]] void RefuseWrite(const fs::path &path)
 {
@@ -187,8 +185,7 @@ bool WriteInPlace(const fs::path &target, std::string_view content, const WriteS
 void ReplaceFile(const fs::path &shown, const fs::path &target, std::string_view content,
                  const WriteStepHook &hook)
 {
-    struct stat old {
-    };
+    struct stat old {};
     const bool exists = stat(target.c_str(), &old) == 0;
     if (!exists && errno != ENOENT)
         RefuseWrite(shown);

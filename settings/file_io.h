@@ -6,8 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace pictoclip
-{
+namespace pictoclip {
 
 // A path as UTF-8 text, for messages (the standard's narrow form is the ANSI
 // code page on Windows).

@@ -5,10 +5,8 @@
 
 #include "settings/settings_error.h"
 
-namespace pictoclip
-{
-namespace
-{
+namespace pictoclip {
+namespace {
 
 // Value of a hexadecimal digit, or -1.
 int HexDigit(char c)

@@ -4,8 +4,7 @@
 #include <optional>
 #include <string_view>
 
-namespace pictoclip
-{
+namespace pictoclip {
 
 // Leading spaces, an optional sign, then decimal digits or hexadecimal digits
 // after "$", "x", "X", "0x" or "0X"; nothing after the digits. Decimal must

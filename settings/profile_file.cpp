@@ -7,8 +7,7 @@
 #include "settings/profile_text.h"
 #include "settings/settings_error.h"
 
-namespace pictoclip
-{
+namespace pictoclip {
 
 ProfileFile::ProfileFile(std::filesystem::path path, WriteStepHook hook)
     : path_(std::move(path)), hook_(std::move(hook))

@@ -7,13 +7,11 @@
 
 #include "settings/file_io.h"
 
-namespace pictoclip
-{
+namespace pictoclip {
 
 // One settings file, read and written a key at a time: every write reaches
 // the disk before it returns, so a later failure keeps the earlier keys.
-class ProfileFile
-{
+class ProfileFile {
 public:
     explicit ProfileFile(std::filesystem::path path, WriteStepHook hook = {});
 

@@ -4,10 +4,8 @@
 #include <optional>
 #include <vector>
 
-namespace pictoclip
-{
-namespace
-{
+namespace pictoclip {
+namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kBlanks = " \t";

@@ -4,8 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace pictoclip
-{
+namespace pictoclip {
 
 // Longest value text a read returns; longer values are cut.
 inline constexpr std::size_t kMaxProfileValue = 2047;

@@ -11,8 +11,7 @@
 
 namespace fs = std::filesystem;
 
-namespace pictoclip
-{
+namespace pictoclip {
 
 fs::path ExecutablePath()
 {

@@ -6,8 +6,7 @@
 
 #include "settings/file_io.h"
 
-namespace pictoclip
-{
+namespace pictoclip {
 
 inline constexpr std::int32_t kDefaultLeft = 300;
 inline constexpr std::int32_t kDefaultTop = 300;

@@ -7,12 +7,10 @@
 #include <string>
 #include <string_view>
 
-namespace pictoclip::test
-{
+namespace pictoclip::test {
 
 // A fresh folder for one test, removed with everything in it afterwards.
-class ScopedTempDir
-{
+class ScopedTempDir {
 public:
     ScopedTempDir()
     {

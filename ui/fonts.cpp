@@ -3,8 +3,7 @@
 #include <QFontDatabase>
 #include <QHash>
 
-namespace fonts
-{
+namespace fonts {
 
 bool isInstalled(const QString &family)
 {

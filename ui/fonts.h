@@ -4,8 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace fonts
-{
+namespace fonts {
 
 // Whether `family` itself is installed; a substitute that fontconfig hands
 // out under that name does not count.

@@ -11,6 +11,7 @@
 #include "ui/credits.h"
 #include "ui/fonts.h"
 #include "ui/messages.h"
+#include "ui/qt_text.h"
 #include "ui/scaling.h"
 #include "ui/widgets.h"
 
@@ -32,26 +33,6 @@ const char *const TfmHelp::kMemoText =
     "document.\n"
     "Good luck!\n";
 
-namespace
-{
-
-QLabel *makeLabel(const char *name, const QString &text, const QFont &font, const QColor &color,
-                  const QPoint &at, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    label->move(at);
-    label->adjustSize();
-    return label;
-}
-
-}  // namespace
-
 TfmHelp::TfmHelp(QWidget *mainWindow)
     : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
@@ -65,9 +46,7 @@ TfmHelp::TfmHelp(QWidget *mainWindow)
     const Scaling scale(mainWindow ? mainWindow->screen() : screen());
     setFont(scale.windowFont());
     setFixedSize(scale.size(471, 315));
-    QPalette black = palette();
-    black.setColor(QPalette::Window, Qt::black);
-    setPalette(black);
+    setPaletteColor(this, QPalette::Window, Qt::black);
     setAutoFillBackground(true);
 
     Memo1 = new MemoEdit(this);
@@ -75,10 +54,8 @@ TfmHelp::TfmHelp(QWidget *mainWindow)
     Memo1->setGeometry(scale.rect(0, 0, 309, 315));
     Memo1->setAcceptRichText(false);
     Memo1->setFont(scale.font(fonts::serifFamily(), 10));
-    QPalette memoPalette = Memo1->palette();
-    memoPalette.setColor(QPalette::Base, Qt::black);
-    memoPalette.setColor(QPalette::Text, Qt::white);
-    Memo1->setPalette(memoPalette);
+    setPaletteColor(Memo1, QPalette::Base, Qt::black);
+    setPaletteColor(Memo1, QPalette::Text, Qt::white);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setLineWrapMode(QTextEdit::WidgetWidth);
@@ -101,17 +78,17 @@ TfmHelp::TfmHelp(QWidget *mainWindow)
         makeLabel("Label10", QStringLiteral("Version 1.0"), text, Qt::white, at(16, 80), Panel1);
     Label5 =
         makeLabel("Label5", QStringLiteral("Developed by"), text, Qt::white, at(16, 136), Panel1);
-    Label6 = makeLabel("Label6", QString::fromUtf8(credits::kName), text, Qt::white, at(16, 152),
+    Label6 = makeLabel("Label6", qt_text::fromUtf8(credits::kName), text, Qt::white, at(16, 152),
                        Panel1);
-    Label8 = makeLabel("Label8", QString::fromUtf8(credits::kWebAddress), text, aqua, at(6, 192),
+    Label8 = makeLabel("Label8", qt_text::fromUtf8(credits::kWebAddress), text, aqua, at(6, 192),
                        Panel1);
     Label9 =
-        makeLabel("Label9", QString::fromUtf8(credits::kEmail), text, aqua, at(6, 216), Panel1);
-    Label2 = makeLabel("Label2", QString::fromUtf8(credits::kCountry), text, Qt::white, at(16, 256),
+        makeLabel("Label9", qt_text::fromUtf8(credits::kEmail), text, aqua, at(6, 216), Panel1);
+    Label2 = makeLabel("Label2", qt_text::fromUtf8(credits::kCountry), text, Qt::white, at(16, 256),
                        Panel1);
-    Label3 = makeLabel("Label3", QString::fromUtf8(credits::kCity), text, Qt::white, at(16, 272),
+    Label3 = makeLabel("Label3", qt_text::fromUtf8(credits::kCity), text, Qt::white, at(16, 272),
                        Panel1);
-    Label7 = makeLabel("Label7", QString::fromUtf8(credits::kReleaseDate), text, Qt::white,
+    Label7 = makeLabel("Label7", qt_text::fromUtf8(credits::kReleaseDate), text, Qt::white,
                        at(16, 288), Panel1);
 
     BitBtn1 = new PictureButton(QStringLiteral(":/resources/close.xpm"), 18, QString(), Panel1);

@@ -11,8 +11,7 @@ class PictureButton;
 
 // The About window: created hidden once, shown modally over the main window,
 // and hidden again on close, so what the user typed into it stays for the run.
-class TfmHelp : public QDialog
-{
+class TfmHelp : public QDialog {
     Q_OBJECT
 public:
     explicit TfmHelp(QWidget *mainWindow);

@@ -20,24 +20,9 @@
 #include "ui/scaling.h"
 #include "ui/widgets.h"
 
-namespace
-{
+namespace {
 
 const QColor kSelectedFace(255, 0, 0);
-
-QLabel *makeLabel(const QString &name, const QString &text, const QFont &font, const QColor &color,
-                  const QPoint &at, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    label->move(at);
-    label->adjustSize();
-    return label;
-}
 
 }  // namespace
 
@@ -106,9 +91,7 @@ void TfmMain::createBottomBar()
     eFontSize->setText(QStringLiteral("0"));
     eFontSize->setGeometry(scale.rect(96, 8, 25, 24));
     eFontSize->setAccessibleName(tr("Font size in points"));
-    QPalette fieldPalette = eFontSize->palette();
-    fieldPalette.setColor(QPalette::Base, Qt::white);
-    eFontSize->setPalette(fieldPalette);
+    setPaletteColor(eFontSize, QPalette::Base, Qt::white);
 
     UpDownSize = new UpDown(eFontSize, Panel2);
     UpDownSize->setObjectName(QStringLiteral("UpDownSize"));
@@ -120,9 +103,7 @@ void TfmMain::createBottomBar()
     btnCopy->setObjectName(QStringLiteral("btnCopy"));
     btnCopy->setGeometry(scale.rect(152, 4, 91, 33));
     btnCopy->setFont(scale.font(serif, 12, true));
-    QPalette copyPalette = btnCopy->palette();
-    copyPalette.setColor(QPalette::ButtonText, Qt::red);
-    btnCopy->setPalette(copyPalette);
+    setPaletteColor(btnCopy, QPalette::ButtonText, Qt::red);
     btnCopy->setAccessibleName(tr("Copy the HTML code"));
 
     connect(btnCopy, &QPushButton::clicked, this,

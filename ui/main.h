@@ -14,8 +14,7 @@ class UpDown;
 
 // The always-on-top main window: the palette, the size field with its
 // spinner, the copy button and the About button.
-class TfmMain : public QWidget
-{
+class TfmMain : public QWidget {
     Q_OBJECT
 public:
     explicit TfmMain(std::filesystem::path settingsFile, QWidget *parent = nullptr);

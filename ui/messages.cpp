@@ -15,8 +15,7 @@
 
 #include "ui/qt_text.h"
 
-namespace
-{
+namespace {
 
 QPointer<QWidget> topMostWindow;
 int suspensions = 0;

@@ -20,8 +20,7 @@ void setTopMostWindow(QWidget *window);
 
 // While alive, the top-most window is an ordinary one, so that a box or the
 // About window can stand above it.
-class TopMostSuspension
-{
+class TopMostSuspension {
 public:
     TopMostSuspension();
     ~TopMostSuspension();

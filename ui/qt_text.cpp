@@ -1,7 +1,6 @@
 #include "ui/qt_text.h"
 
-namespace qt_text
-{
+namespace qt_text {
 
 QString fromCaption(char byte)
 {

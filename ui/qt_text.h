@@ -7,8 +7,7 @@
 
 // The one place where the program's byte strings meet QString. Captions are
 // single Windows-1252 bytes; everything else (sizes, messages, paths) is UTF-8.
-namespace qt_text
-{
+namespace qt_text {
 
 QString fromCaption(char byte);
 QString fromUtf8(std::string_view text);

@@ -8,8 +8,7 @@
 
 #include "ui/fonts.h"
 
-namespace
-{
+namespace {
 
 constexpr double kDesignDpi = 120.0;
 constexpr int kDesignFontPixels = 13;

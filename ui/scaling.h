@@ -10,8 +10,7 @@ class QScreen;
 // font's text cell is 16 pixels high. On another screen the window font takes
 // 13 pixels at that screen's DPI, and every place, size and own font is
 // scaled by the font's real cell height over 16.
-class Scaling
-{
+class Scaling {
 public:
     explicit Scaling(const QScreen *screen);
 

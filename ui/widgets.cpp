@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -14,6 +15,26 @@
 #include "core/palette.h"
 #include "ui/fonts.h"
 #include "ui/qt_text.h"
+
+void setPaletteColor(QWidget *widget, QPalette::ColorRole role, const QColor &color)
+{
+    QPalette pal = widget->palette();
+    pal.setColor(role, color);
+    widget->setPalette(pal);
+}
+
+QLabel *makeLabel(const QString &name, const QString &text, const QFont &font, const QColor &color,
+                  const QPoint &at, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    setPaletteColor(label, QPalette::WindowText, color);
+    label->move(at);
+    label->adjustSize();
+    return label;
+}
 
 Panel::Panel(QWidget *parent) : QWidget(parent) {}
 

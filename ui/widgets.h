@@ -8,16 +8,22 @@
 
 #include <cstdint>
 
+class QLabel;
 class QToolButton;
 
-namespace pictoclip
-{
+namespace pictoclip {
 struct SymbolTile;
 }
 
+// Sets one colour of a widget's palette.
+void setPaletteColor(QWidget *widget, QPalette::ColorRole role, const QColor &color);
+
+// A label sized to its plain text, at `at` on `parent`.
+QLabel *makeLabel(const QString &name, const QString &text, const QFont &font, const QColor &color,
+                  const QPoint &at, QWidget *parent);
+
 // A black panel with a raised bevel one pixel wide.
-class Panel : public QWidget
-{
+class Panel : public QWidget {
     Q_OBJECT
 public:
     explicit Panel(QWidget *parent);
@@ -27,8 +33,7 @@ protected:
 };
 
 // One palette tile: its face colour is its only state.
-class TileWidget : public QWidget
-{
+class TileWidget : public QWidget {
     Q_OBJECT
 public:
     // `points` is the glyph's size, already scaled for the screen.
@@ -58,8 +63,7 @@ private:
 
 // The size field: selects all of its text whenever it gains the focus other
 // than by a mouse click.
-class SizeEdit : public QLineEdit
-{
+class SizeEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit SizeEdit(QWidget *parent);
@@ -71,8 +75,7 @@ protected:
 // A vertical up-down spinner bound to a line edit, whose text it sets to its
 // position on every change. It steps from the field's number when the field
 // holds a plain decimal number.
-class UpDown : public QWidget
-{
+class UpDown : public QWidget {
     Q_OBJECT
 public:
     UpDown(QLineEdit *buddy, QWidget *parent);
@@ -102,16 +105,14 @@ private:
 
 // A button with a picture from a two-frame bitmap (normal, disabled) whose
 // bottom-left colour is transparent. Only the first frame is ever shown.
-class PictureButton : public QPushButton
-{
+class PictureButton : public QPushButton {
     Q_OBJECT
 public:
     PictureButton(const QString &bitmap, int frameWidth, const QString &text, QWidget *parent);
 };
 
 // A multi-line field that keeps Escape for itself, so it never closes its window.
-class MemoEdit : public QTextEdit
-{
+class MemoEdit : public QTextEdit {
     Q_OBJECT
 public:
     explicit MemoEdit(QWidget *parent);

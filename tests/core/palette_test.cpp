@@ -6,10 +6,8 @@
 #include <string>
 #include <utility>
 
-namespace pictoclip
-{
-namespace
-{
+namespace pictoclip {
+namespace {
 
 TEST(Palette, TilesFillTheThreeBySixGridOnce)
 {

@@ -7,10 +7,8 @@
 
 #include "core/palette.h"
 
-namespace pictoclip
-{
-namespace
-{
+namespace pictoclip {
+namespace {
 
 const SymbolTile &Tile(std::string_view name)
 {
@@ -31,9 +29,7 @@ void PrintTo(const TileCase &c, std::ostream *os)
     *os << c.control;
 }
 
-class SnippetPerTile : public testing::TestWithParam<TileCase>
-{
-};
+class SnippetPerTile : public testing::TestWithParam<TileCase> {};
 
 TEST_P(SnippetPerTile, NamesFamilyAndCharacterAtSize20)
 {
@@ -84,9 +80,7 @@ void PrintTo(const SizeCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class SnippetSizeText : public testing::TestWithParam<SizeCase>
-{
-};
+class SnippetSizeText : public testing::TestWithParam<SizeCase> {};
 
 TEST_P(SnippetSizeText, GoesInUnchanged)
 {

@@ -14,8 +14,7 @@
 #include "settings/profile_file.h"
 #include "settings/profile_text.h"
 
-namespace
-{
+namespace {
 
 using namespace pictoclip;
 

@@ -18,10 +18,8 @@
 
 namespace fs = std::filesystem;
 
-namespace pictoclip
-{
-namespace
-{
+namespace pictoclip {
+namespace {
 
 using test::ReadFile;
 using test::ScopedTempDir;
@@ -74,8 +72,7 @@ std::string StepName(const testing::TestParamInfo<WriteStep> &info)
     return "Unknown";
 }
 
-class ReplaceFileTest : public testing::Test
-{
+class ReplaceFileTest : public testing::Test {
 protected:
     ScopedTempDir dir;
     fs::path file = dir / "pictoclip.ini";
@@ -125,9 +122,7 @@ TEST_F(ReplaceFileTest, RelativePathNamedInFullWhenRefused)
               "Unable to write to " + PathToUtf8(fs::absolute(relative)));
 }
 
-class ReplaceFileFailingStep : public testing::TestWithParam<WriteStep>
-{
-};
+class ReplaceFileFailingStep : public testing::TestWithParam<WriteStep> {};
 
 TEST_P(ReplaceFileFailingStep, LeavesOldFileAndNoLitter)
 {
@@ -167,9 +162,7 @@ INSTANTIATE_TEST_SUITE_P(FileIo, ReplaceFileFailingStep,
 
 #ifndef _WIN32
 
-class ReplaceFileCrashDeathTest : public testing::TestWithParam<WriteStep>
-{
-};
+class ReplaceFileCrashDeathTest : public testing::TestWithParam<WriteStep> {};
 
 TEST_P(ReplaceFileCrashDeathTest, OldFileSurvivesCrashBeforeAnyStep)
 {
@@ -199,8 +192,7 @@ TEST_F(ReplaceFileTest, KeepsPermissions)
     WriteFile(file, "old");
     ASSERT_EQ(chmod(file.c_str(), 0604), 0);
     ReplaceFileContents(file, "new");
-    struct stat st {
-    };
+    struct stat st {};
     ASSERT_EQ(stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0604u);
 }
@@ -210,8 +202,7 @@ TEST_F(ReplaceFileTest, NewFileFollowsUmask)
     const mode_t mask = umask(027);
     ReplaceFileContents(file, "new");
     umask(mask);
-    struct stat st {
-    };
+    struct stat st {};
     ASSERT_EQ(stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
@@ -223,8 +214,7 @@ TEST_F(ReplaceFileTest, KeepsOwnerWhereAllowed)
     WriteFile(file, "old");
     ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
     ReplaceFileContents(file, "new");
-    struct stat st {
-    };
+    struct stat st {};
     ASSERT_EQ(stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 65534u);
     EXPECT_EQ(st.st_gid, 65534u);
@@ -297,8 +287,7 @@ int RunUnprivileged(const std::function<int()> &body)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
 }
 
-class UnprivilegedTest : public testing::Test
-{
+class UnprivilegedTest : public testing::Test {
 protected:
     void SetUp() override
     {

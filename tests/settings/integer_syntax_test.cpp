@@ -8,10 +8,8 @@
 
 #include "settings/settings_error.h"
 
-namespace pictoclip
-{
-namespace
-{
+namespace pictoclip {
+namespace {
 
 using namespace std::string_literals;
 
@@ -26,9 +24,7 @@ void PrintTo(const ParseCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class IntegerSyntax : public testing::TestWithParam<ParseCase>
-{
-};
+class IntegerSyntax : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(IntegerSyntax, Converts)
 {
@@ -108,9 +104,7 @@ void PrintTo(const ReadCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class ReadIntegerText : public testing::TestWithParam<ReadCase>
-{
-};
+class ReadIntegerText : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadIntegerText, RewritesZeroXAndFallsBack)
 {

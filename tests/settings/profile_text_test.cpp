@@ -4,10 +4,8 @@
 
 #include <string>
 
-namespace pictoclip
-{
-namespace
-{
+namespace pictoclip {
+namespace {
 
 using namespace std::string_literals;
 
@@ -22,9 +20,7 @@ void PrintTo(const ReadCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class ProfileRead : public testing::TestWithParam<ReadCase>
-{
-};
+class ProfileRead : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(ProfileRead, FindsFontSize)
 {
@@ -89,9 +85,7 @@ void PrintTo(const WriteCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class ProfileWrite : public testing::TestWithParam<WriteCase>
-{
-};
+class ProfileWrite : public testing::TestWithParam<WriteCase> {};
 
 TEST_P(ProfileWrite, SetsValueKeepingEverythingElse)
 {

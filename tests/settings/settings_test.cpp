@@ -10,10 +10,8 @@
 
 namespace fs = std::filesystem;
 
-namespace pictoclip
-{
-namespace
-{
+namespace pictoclip {
+namespace {
 
 using test::ReadFile;
 using test::ScopedTempDir;
@@ -46,9 +44,7 @@ void PrintTo(const LoadCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class LoadSettingsFrom : public testing::TestWithParam<LoadCase>
-{
-};
+class LoadSettingsFrom : public testing::TestWithParam<LoadCase> {};
 
 TEST_P(LoadSettingsFrom, ReadsOrDefaults)
 {
@@ -87,9 +83,7 @@ void PrintTo(const DataFileCase &c, std::ostream *os)
     *os << c.file;
 }
 
-class LoadSettingsFromDataFile : public testing::TestWithParam<DataFileCase>
-{
-};
+class LoadSettingsFromDataFile : public testing::TestWithParam<DataFileCase> {};
 
 TEST_P(LoadSettingsFromDataFile, ReadsWhatConverts)
 {
@@ -108,8 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, LoadSettingsFromDataFile,
                              return file.substr(0, file.find('.'));
                          });
 
-class SaveSettingsTest : public testing::Test
-{
+class SaveSettingsTest : public testing::Test {
 protected:
     std::string SaveMessage(std::int32_t left, std::int32_t top, std::string_view size,
                             const WriteStepHook &hook = {})
@@ -218,9 +211,7 @@ void PrintTo(const SpinnerCase &c, std::ostream *os)
     *os << c.size;
 }
 
-class SpinnerPositionOf : public testing::TestWithParam<SpinnerCase>
-{
-};
+class SpinnerPositionOf : public testing::TestWithParam<SpinnerCase> {};
 
 TEST_P(SpinnerPositionOf, KeepsLow16BitsSigned)
 {

@@ -14,14 +14,12 @@
 #include "ui/main.h"
 #include "ui/widgets.h"
 
-namespace
-{
+namespace {
 
 using pictoclip::test::ScopedTempDir;
 using pictoclip::test::whenModalOpens;
 
-class HelpWindowTest : public testing::Test
-{
+class HelpWindowTest : public testing::Test {
 protected:
     HelpWindowTest() : window(dir / "pictoclip.ini"), help(&window)
     {

@@ -28,8 +28,7 @@
 
 namespace fs = std::filesystem;
 
-namespace
-{
+namespace {
 
 using pictoclip::test::answerNextBox;
 using pictoclip::test::ReadFile;
@@ -39,8 +38,7 @@ using pictoclip::test::WriteFile;
 
 const QColor kRed(255, 0, 0);
 
-class MainWindowTest : public testing::Test
-{
+class MainWindowTest : public testing::Test {
 protected:
     void SetUp() override { open(); }
 
@@ -238,9 +236,7 @@ void PrintTo(const StepCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class SpinnerStep : public MainWindowTest, public testing::WithParamInterface<StepCase>
-{
-};
+class SpinnerStep : public MainWindowTest, public testing::WithParamInterface<StepCase> {};
 
 TEST_P(SpinnerStep, StepsWithinBounds)
 {
@@ -286,9 +282,7 @@ void PrintTo(const LoadCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class LoadedSize : public testing::TestWithParam<LoadCase>
-{
-};
+class LoadedSize : public testing::TestWithParam<LoadCase> {};
 
 TEST_P(LoadedSize, ArrivesThroughTheSpinner)
 {

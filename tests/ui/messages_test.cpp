@@ -10,8 +10,7 @@
 
 #include "tests/ui/modal_helpers.h"
 
-namespace
-{
+namespace {
 
 using pictoclip::test::answerNextBox;
 using pictoclip::test::SeenBox;
@@ -26,9 +25,7 @@ void PrintTo(const PeriodCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class ErrorBoxPeriod : public testing::TestWithParam<PeriodCase>
-{
-};
+class ErrorBoxPeriod : public testing::TestWithParam<PeriodCase> {};
 
 TEST_P(ErrorBoxPeriod, AddedAfterCodesAboveFullStop)
 {
@@ -56,9 +53,7 @@ void PrintTo(const TitleCase &c, std::ostream *os)
     *os << c.fileName;
 }
 
-class ApplicationTitle : public testing::TestWithParam<TitleCase>
-{
-};
+class ApplicationTitle : public testing::TestWithParam<TitleCase> {};
 
 TEST_P(ApplicationTitle, CutAtFirstDotAndLowered)
 {

@@ -8,8 +8,7 @@
 #include <functional>
 #include <memory>
 
-namespace pictoclip::test
-{
+namespace pictoclip::test {
 
 // What a modal box showed before the test closed it.
 struct SeenBox {
