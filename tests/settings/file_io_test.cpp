@@ -11,6 +11,7 @@
 
 #ifndef _WIN32
 #include <grp.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -370,6 +371,60 @@ TEST_F(UnprivilegedTest, UnreadableFileIsNotOverwritten)
               }),
               0);
     EXPECT_EQ(ReadFile(file), "[Form]\nLeft=1\n");
+}
+
+// A real full disk: a 64 KiB tmpfs, which only root may mount.
+class TinyFilesystemTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        mountPoint = dir / "tiny";
+        fs::create_directory(mountPoint);
+        if (geteuid() != 0 ||
+            mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k,mode=0777") != 0)
+            GTEST_SKIP() << "cannot mount a small filesystem here";
+        mounted = true;
+        file = mountPoint / "pictoclip.ini";
+    }
+    void TearDown() override
+    {
+        if (mounted)
+            umount2(mountPoint.c_str(), MNT_DETACH);
+    }
+
+    ScopedTempDir dir;
+    fs::path mountPoint;
+    fs::path file;
+    bool mounted = false;
+};
+
+TEST_F(TinyFilesystemTest, FullDiskLeavesOldFileAndNoLitter)
+{
+    const std::string old = "[Form]\nLeft=1\n" + std::string(20000, ';');
+    WriteFile(file, old);
+    EXPECT_EQ(Message([&] { ReplaceFileContents(file, std::string(60000, 'n')); }), Refusal(file));
+    EXPECT_EQ(ReadFile(file), old);
+    EXPECT_EQ(FolderEntries(mountPoint), std::vector<std::string>{"pictoclip.ini"});
+
+    ReplaceFileContents(file, "[Form]\nLeft=2\n");
+    EXPECT_EQ(ReadFile(file), "[Form]\nLeft=2\n");
+}
+
+TEST_F(TinyFilesystemTest, FullDiskInPlacePutsOldBytesBack)
+{
+    const std::string old = "[Form]\nLeft=1\n" + std::string(20000, ';');
+    WriteFile(file, old);
+    ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(mountPoint.c_str(), 0555), 0);
+    const fs::path f = file;
+    EXPECT_EQ(RunUnprivileged([f] {
+                  return Message([&] { ReplaceFileContents(f, std::string(80000, 'n')); }) ==
+                                 Refusal(f)
+                             ? 0
+                             : 1;
+              }),
+              0);
+    EXPECT_EQ(ReadFile(file), old);
 }
 
 #endif
