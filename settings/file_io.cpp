@@ -189,11 +189,12 @@ void ReplaceFile(const fs::path &shown, const fs::path &target, std::string_view
     const bool exists = stat(target.c_str(), &old) == 0;
     if (!exists && errno != ENOENT)
         RefuseWrite(shown);
-    if (exists && (!S_ISREG(old.st_mode) || access(target.c_str(), W_OK) != 0))
+    if (exists &&
+        (!S_ISREG(old.st_mode) || faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0))
         RefuseWrite(shown);
 
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
         if (exists && WriteInPlace(target, content, hook))
             return;
         RefuseWrite(shown);

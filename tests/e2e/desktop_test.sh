@@ -20,11 +20,12 @@ launch() {
     wait_for 20 has_window PictoClip || { echo "no window"; cat "$e2e_work/app.log"; exit 1; }
     win=$(window_named PictoClip)
     read_geometry "$win"
+    main_x=$X main_y=$Y
     ratio=$(awk "BEGIN { print $WIDTH / 248 }")
 }
 # Screen point of a design coordinate in the main window's client area.
 at() {
-    awk -v x="$1" -v y="$2" -v r="$ratio" -v X="$X" -v Y="$Y" \
+    awk -v x="$1" -v y="$2" -v r="$ratio" -v X="$main_x" -v Y="$main_y" \
         'BEGIN { printf "%d %d", X + int(x * r + 0.5), Y + int(y * r + 0.5) }'
 }
 click_at() {
@@ -72,13 +73,29 @@ click_at $((4 + 12)) $((155 + 4 + 16))  # btnHelp
 wait_for 10 has_window 'About PictoClip'
 check "About window opens" yes "$(yes_no has_window 'About PictoClip')"
 check "main window not top-most under About" no "$(yes_no on_top "$win")"
+about=$(window_named 'About PictoClip')
+read_geometry "$about"
+# The frame's corner is where the client area would stand centred (to a pixel).
+check "About placed centred on the screen" "yes yes" \
+    "$(near $((X - FRAME_LEFT)) $((512 - WIDTH / 2))) $(near $((Y - FRAME_TOP)) $((384 - HEIGHT / 2)))"
 click_at $((8 + 16)) $((8 + 20))  # st1, blocked by the modal window
+xdotool windowmove "$about" 40 50
+sleep 0.3
+read_geometry "$about"
+moved="$((X - FRAME_LEFT)) $((Y - FRAME_TOP))"
 xdotool key Escape
 wait_for 10 no_window 'About PictoClip'
 check "Escape closes About" yes "$(yes_no no_window 'About PictoClip')"
 check "click under About had no effect" yes "$(yes_no test "$(tile_face 8 8)" != "#FF0000")"
 wait_for 5 on_top "$win"
 check "main window top-most again" yes "$(yes_no on_top "$win")"
+
+click_at $((4 + 12)) $((155 + 4 + 16))
+wait_for 10 has_window 'About PictoClip'
+read_geometry "$(window_named 'About PictoClip')"
+check "About reopens where it was moved" "$moved" "$((X - FRAME_LEFT)) $((Y - FRAME_TOP))"
+xdotool key Escape
+wait_for 10 no_window 'About PictoClip'
 
 # A bad size keeps the window open after the error box; fixing it closes.
 click_at $((96 + 12)) $((155 + 8 + 12))

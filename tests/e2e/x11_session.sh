@@ -74,6 +74,8 @@ window_named() {
 has_window() { [[ -n $(window_named "$1") ]]; }
 no_window() { [[ -z $(window_named "$1") ]]; }
 on_top() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
+# "yes" when two numbers differ by at most one.
+near() { (($1 - $2 <= 1 && $2 - $1 <= 1)) && echo yes || echo no; }
 # "yes" or "no" for whether COMMAND succeeds.
 yes_no() { "$@" && echo yes || echo no; }
 
