@@ -18,7 +18,7 @@ cmake --build build/sanitize
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++ -DPICTOCLIP_FUZZ=ON
+    -DCMAKE_CXX_COMPILER=clang++ -DPICTOCLIP_UI=OFF -DPICTOCLIP_FUZZ=ON
 cmake --build build/fuzz --target profile_fuzz
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
