@@ -47,15 +47,14 @@ TfmMain::TfmMain(std::filesystem::path settingsFile, QWidget *parent)
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->setGeometry(scale.rect(0, 155, 248, 40));
 
-    createTiles();
-    createBottomBar();
+    createTiles(scale);
+    createBottomBar(scale);
     setTopMostWindow(this);
     FormCreate();
 }
 
-void TfmMain::createTiles()
+void TfmMain::createTiles(const Scaling &scale)
 {
-    const Scaling scale(screen());
     for (const pictoclip::SymbolTile &tile : pictoclip::kPalette) {
         // Heights are cell heights in pixels at 120 pixels per inch.
         const int points = int(std::lround(tile.height * 72.0 / 120.0));
@@ -71,9 +70,8 @@ void TfmMain::createTiles()
     }
 }
 
-void TfmMain::createBottomBar()
+void TfmMain::createBottomBar(const Scaling &scale)
 {
-    const Scaling scale(screen());
     const QString serif = fonts::serifFamily();
 
     btnHelp = new PictureButton(QStringLiteral(":/resources/help.xpm"), 18, QString(), Panel2);

@@ -7,6 +7,7 @@
 class QLabel;
 class Panel;
 class PictureButton;
+class Scaling;
 class SizeEdit;
 class TfmHelp;
 class TileWidget;
@@ -42,8 +43,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void createTiles();
-    void createBottomBar();
+    void createTiles(const Scaling &scale);
+    void createBottomBar(const Scaling &scale);
     void FormCreate();
     void FormClose();
 
