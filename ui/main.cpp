@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QScreen>
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <utility>
 
