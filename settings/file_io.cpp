@@ -265,6 +265,8 @@ std::optional<std::string> ReadFileBytes(const fs::path &path)
         throw std::system_error(ec);
     if (status.type() != fs::file_type::regular)
         throw std::system_error(std::make_error_code(std::errc::invalid_argument));
+    if (fs::file_size(path, ec) > kMaxFileBytes || ec)
+        throw std::system_error(std::make_error_code(std::errc::file_too_large));
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw std::system_error(std::make_error_code(std::errc::permission_denied));

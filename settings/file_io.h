@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -17,9 +18,13 @@ class SettingsError;
 // The failure of a refused write, naming the file by its full path.
 SettingsError UnableToWrite(const std::filesystem::path &path);
 
+// Larger settings files are refused rather than read: no profile file of ours
+// grows near this, and reading an arbitrary huge file would only exhaust memory.
+inline constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+
 // The whole file; nothing when it does not exist. Throws std::system_error
-// when it exists but cannot be read, so that a writer never mistakes an
-// unreadable file for an empty one.
+// when it exists but cannot be read (or is over kMaxFileBytes), so that a
+// writer never mistakes an unreadable file for an empty one.
 std::optional<std::string> ReadFileBytes(const std::filesystem::path &path);
 
 // The steps of a replace, in the order they happen.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <limits>
 #include <string>
 
@@ -192,6 +193,19 @@ TEST_F(SaveSettingsTest, UnwritableLocationStoresNothing)
     EXPECT_EQ(SaveMessage(1, 2, "3"), "Unable to write to " + PathToUtf8(fs::absolute(file)));
     EXPECT_TRUE(fs::is_directory(file));
     EXPECT_TRUE(fs::is_empty(file));
+}
+
+TEST_F(SaveSettingsTest, HugeFileReadsAsDefaultsAndIsNotReplaced)
+{
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "[Font]\r\nSize=30\r\n";
+    }
+    fs::resize_file(file, kMaxFileBytes + 1);  // sparse: no real disk used
+    const Settings s = LoadSettings(file);
+    EXPECT_EQ(s.size, 20);
+    EXPECT_EQ(SaveMessage(1, 2, "3"), "Unable to write to " + PathToUtf8(fs::absolute(file)));
+    EXPECT_EQ(fs::file_size(file), kMaxFileBytes + 1);
 }
 
 TEST_F(SaveSettingsTest, SavesAgainAfterTheCauseIsFixed)
