@@ -31,6 +31,15 @@ bool Fails(const WriteStepHook &hook, WriteStep step)
     return hook && hook(step);
 }
 
+std::optional<std::string> ReadFileOrNothing(const fs::path &path)
+{
+    try {
+        return ReadFileBytes(path);
+    } catch (const std::system_error &) {
+        return std::nullopt;
+    }
+}
+
 // The file a chain of symbolic links ends at; a loop is left for the open to refuse.
 fs::path FollowLinks(fs::path path)
 {
@@ -80,8 +89,9 @@ bool WriteAll(HANDLE file, std::string_view content)
 // refuses new files but the file itself may be written.
 bool WriteInPlace(const fs::path &target, std::string_view content, const WriteStepHook &hook)
 {
-    const std::optional<std::string> old = ReadFileBytes(target);
-    if (Fails(hook, WriteStep::OpenInPlace))
+    // Without the old bytes a failure could not be undone.
+    const std::optional<std::string> old = ReadFileOrNothing(target);
+    if (!old || Fails(hook, WriteStep::OpenInPlace))
         return false;
     HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -94,7 +104,7 @@ bool WriteInPlace(const fs::path &target, std::string_view content, const WriteS
     };
     bool ok = !Fails(hook, WriteStep::WriteInPlace) && truncateTo(content) &&
               !Fails(hook, WriteStep::Flush) && FlushFileBuffers(file);
-    if (!ok && old)
+    if (!ok)
         truncateTo(*old);  // put back what was there, as far as the disk allows
     ok = CloseHandle(file) && ok;
     return ok;
@@ -129,7 +139,8 @@ void ReplaceFile(const fs::path &shown, const fs::path &target, std::string_view
 
     bool ok = !Fails(hook, WriteStep::Write) && WriteAll(file, content) &&
               !Fails(hook, WriteStep::Flush) && FlushFileBuffers(file);
-    ok = !Fails(hook, WriteStep::Close) && CloseHandle(file) && ok;
+    const bool closeFails = Fails(hook, WriteStep::Close);
+    ok = CloseHandle(file) && !closeFails && ok;
     if (ok && !Fails(hook, WriteStep::Rename)) {
         // ReplaceFileW keeps the old file's attributes and security.
         ok = exists ? ReplaceFileW(target.c_str(), temp.c_str(), nullptr,
@@ -164,8 +175,9 @@ bool WriteAll(int fd, std::string_view content)
 // and on a failure it puts the old bytes back as far as the disk allows.
 bool WriteInPlace(const fs::path &target, std::string_view content, const WriteStepHook &hook)
 {
-    const std::optional<std::string> old = ReadFileBytes(target);
-    if (Fails(hook, WriteStep::OpenInPlace))
+    // Without the old bytes a failure could not be undone.
+    const std::optional<std::string> old = ReadFileOrNothing(target);
+    if (!old || Fails(hook, WriteStep::OpenInPlace))
         return false;
     const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
@@ -176,7 +188,7 @@ bool WriteInPlace(const fs::path &target, std::string_view content, const WriteS
     };
     bool ok = !Fails(hook, WriteStep::WriteInPlace) && writeFromStart(content) &&
               !Fails(hook, WriteStep::Flush) && fsync(fd) == 0;
-    if (!ok && old)
+    if (!ok)
         writeFromStart(*old);
     ok = close(fd) == 0 && ok;
     return ok;
@@ -224,7 +236,8 @@ void ReplaceFile(const fs::path &shown, const fs::path &target, std::string_view
         ok = ok && fchmod(fd, old.st_mode & 07777) == 0;
     }
     ok = ok && !Fails(hook, WriteStep::Flush) && fsync(fd) == 0;
-    ok = !Fails(hook, WriteStep::Close) && close(fd) == 0 && ok;
+    const bool closeFails = Fails(hook, WriteStep::Close);
+    ok = close(fd) == 0 && !closeFails && ok;
     ok = ok && !Fails(hook, WriteStep::Rename) && rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {
         unlink(temp.c_str());

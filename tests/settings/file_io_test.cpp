@@ -188,6 +188,22 @@ INSTANTIATE_TEST_SUITE_P(FileIo, ReplaceFileCrashDeathTest,
                                          WriteStep::Close, WriteStep::Rename),
                          StepName);
 
+TEST_F(ReplaceFileTest, FailedStepsLeaveNoOpenFiles)
+{
+    auto openFiles = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+    };
+    WriteFile(file, "old");
+    const auto before = openFiles();
+    for (WriteStep step : {WriteStep::CreateTemporary, WriteStep::Write, WriteStep::CopyAttributes,
+                           WriteStep::Flush, WriteStep::Close, WriteStep::Rename}) {
+        Message(
+            [&] { ReplaceFileContents(file, "new", [step](WriteStep s) { return s == step; }); });
+    }
+    EXPECT_EQ(openFiles(), before);
+    EXPECT_EQ(ReadFile(file), "old");
+}
+
 TEST_F(ReplaceFileTest, KeepsPermissions)
 {
     WriteFile(file, "old");
