@@ -110,7 +110,7 @@ bool WriteInPlace(const fs::path &target, std::string_view content, const WriteS
     return ok;
 }
 
-void ReplaceFile(const fs::path &shown, const fs::path &target, std::string_view content,
+void ReplaceAtomically(const fs::path &shown, const fs::path &target, std::string_view content,
                  const WriteStepHook &hook)
 {
     const DWORD attributes = GetFileAttributesW(target.c_str());
@@ -141,8 +141,18 @@ void ReplaceFile(const fs::path &shown, const fs::path &target, std::string_view
               !Fails(hook, WriteStep::Flush) && FlushFileBuffers(file);
     const bool closeFails = Fails(hook, WriteStep::Close);
     ok = CloseHandle(file) && !closeFails && ok;
+    // Set by name, so only once our handle, which shares nothing, is closed.
+    // ReplaceFileW is documented to carry them over too, but not every
+    // implementation of it does.
+    if (ok && exists) {
+        constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                               FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+        const DWORD carried = attributes & kept;
+        ok = !Fails(hook, WriteStep::CopyAttributes) &&
+             SetFileAttributesW(temp.c_str(), carried ? carried : FILE_ATTRIBUTE_NORMAL);
+    }
     if (ok && !Fails(hook, WriteStep::Rename)) {
-        // ReplaceFileW keeps the old file's attributes and security.
+        // ReplaceFileW keeps the old file's security too.
         ok = exists ? ReplaceFileW(target.c_str(), temp.c_str(), nullptr,
                                    REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
                     : MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
@@ -194,7 +204,7 @@ bool WriteInPlace(const fs::path &target, std::string_view content, const WriteS
     return ok;
 }
 
-void ReplaceFile(const fs::path &shown, const fs::path &target, std::string_view content,
+void ReplaceAtomically(const fs::path &shown, const fs::path &target, std::string_view content,
                  const WriteStepHook &hook)
 {
     struct stat old {};
@@ -291,7 +301,7 @@ std::optional<std::string> ReadFileBytes(const fs::path &path)
 
 void ReplaceFileContents(const fs::path &path, std::string_view content, const WriteStepHook &hook)
 {
-    ReplaceFile(path, FollowLinks(path), content, hook);
+    ReplaceAtomically(path, FollowLinks(path), content, hook);
 }
 
 }  // namespace pictoclip

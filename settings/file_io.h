@@ -27,7 +27,8 @@ inline constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
 // writer never mistakes an unreadable file for an empty one.
 std::optional<std::string> ReadFileBytes(const std::filesystem::path &path);
 
-// The steps of a replace, in the order they happen.
+// The steps of a replace, in the order they happen (on Windows the
+// attributes are copied by name, after the close).
 enum class WriteStep {
     CreateTemporary,
     Write,

@@ -117,10 +117,14 @@ TEST_F(ReplaceFileTest, MissingFolderIsRefused)
 
 TEST_F(ReplaceFileTest, RelativePathNamedInFullWhenRefused)
 {
-    const fs::path relative = fs::relative(dir / "missing" / "pictoclip.ini");
-    ASSERT_TRUE(relative.is_relative());
-    EXPECT_EQ(Message([&] { ReplaceFileContents(relative, "x"); }),
-              "Unable to write to " + PathToUtf8(fs::absolute(relative)));
+    // Relative to a current folder of our own: on Windows the temporary
+    // folder may be on another drive, with no relative path to it.
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir.path());
+    const fs::path relative = fs::path("missing") / "pictoclip.ini";
+    const std::string message = Message([&] { ReplaceFileContents(relative, "x"); });
+    fs::current_path(previous);
+    EXPECT_EQ(message, "Unable to write to " + PathToUtf8(dir / "missing" / "pictoclip.ini"));
 }
 
 class ReplaceFileFailingStep : public testing::TestWithParam<WriteStep> {};
