@@ -4,8 +4,9 @@
 set -euo pipefail
 
 run_packages=(cmake ninja-build g++ qt6-base-dev fonts-dejavu-core fonts-symbola fonts-liberation2)
-test_packages=("${run_packages[@]}" libgtest-dev clang libclang-rt-14-dev
-               xvfb openbox xdotool xclip x11-utils imagemagick)
+test_packages=("${run_packages[@]}" libgtest-dev googletest clang libclang-rt-14-dev
+               xvfb openbox xdotool xclip x11-utils imagemagick
+               g++-mingw-w64-x86-64-posix wine wine64)
 
 case "${1:-}" in
     run) wanted=("${run_packages[@]}") ;;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once plainly, once
-# under AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzzer for
-# about a minute.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, the Qt-free parts
+# built for Windows and run under wine, then the fuzzer for about a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,6 +16,20 @@ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPICTOCLIP_WERRO
     -DPICTOCLIP_SANITIZE=ON
 cmake --build build/sanitize
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+
+# No Qt for mingw in Debian: what is built for Windows is everything Qt-free,
+# with the program's resources, run under wine in a prefix of its own.
+cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+    -DCMAKE_BUILD_TYPE=Debug -DPICTOCLIP_WERROR=ON -DPICTOCLIP_UI=OFF \
+    -DPICTOCLIP_GTEST_SOURCE=/usr/src/googletest
+cmake --build build/windows
+(
+    export WINEPREFIX="$PWD/build/windows/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    unset DISPLAY WAYLAND_DISPLAY
+    trap 'wineserver --kill 2>/dev/null || true' EXIT
+    wineboot --init
+    ctest --test-dir build/windows --output-on-failure -j "$jobs"
+)
 
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DPICTOCLIP_UI=OFF -DPICTOCLIP_FUZZ=ON
