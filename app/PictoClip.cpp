@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "app/show_request.h"
 #include "settings/settings.h"
 #include "ui/help.h"
 #include "ui/main.h"
@@ -27,6 +28,6 @@ int main(int argc, char *argv[])
     TfmHelp fmHelp(&fmMain);
     fmMain.setHelpWindow(&fmHelp);
 
-    fmMain.show();
+    fmMain.showAsRequested(pictoclip::LauncherShowRequest());
     return app.exec();
 }

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "app/show_request.h"
+
 class QLabel;
 class Panel;
 class PictureButton;
@@ -21,6 +23,9 @@ public:
     explicit TfmMain(std::filesystem::path settingsFile, QWidget *parent = nullptr);
 
     void setHelpWindow(TfmHelp *help) { helpWindow = help; }
+
+    // Shows the window the way its launcher asked.
+    void showAsRequested(pictoclip::ShowRequest request);
 
     void st1Click(TileWidget *tile);
     void DeSelectAllButtons();

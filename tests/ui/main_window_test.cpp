@@ -306,6 +306,53 @@ TEST_F(MainWindowTest, LoadsStoredPosition)
     EXPECT_EQ(window->pos(), QPoint(-40, 12));
 }
 
+// Records whether the window asked not to be activated when it was shown.
+class ShowWatcher : public QObject {
+public:
+    bool shownWithoutActivating = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            shownWithoutActivating =
+                static_cast<QWidget *>(watched)->testAttribute(Qt::WA_ShowWithoutActivating);
+        return false;
+    }
+};
+
+TEST_F(MainWindowTest, ShowsAsTheLauncherAsked)
+{
+    using pictoclip::ShowRequest;
+    const struct {
+        ShowRequest request;
+        Qt::WindowStates state;
+        bool withoutActivating;
+    } cases[] = {
+        {ShowRequest::Normal, Qt::WindowNoState, false},
+        {ShowRequest::Maximized, Qt::WindowMaximized, false},
+        {ShowRequest::MinimizedWithoutActivation, Qt::WindowMinimized, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(pictoclip::ShowRequestName(c.request));
+        open();
+        // The offscreen platform activates every window it shows, so what is
+        // checked is the request not to activate, which X11 and Windows honour.
+        ShowWatcher watcher;
+        window->installEventFilter(&watcher);
+        window->showAsRequested(c.request);
+        EXPECT_EQ(window->windowState(), c.state);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(watcher.shownWithoutActivating, c.withoutActivating);
+        // Later showings, after the user restores the window, activate as usual.
+        EXPECT_FALSE(window->testAttribute(Qt::WA_ShowWithoutActivating));
+        if (c.request == ShowRequest::Normal) {
+            EXPECT_EQ(window->pos(), QPoint(300, 300));
+        }
+        window->removeEventFilter(&watcher);
+    }
+}
+
 TEST_F(MainWindowTest, CloseSavesPositionAndSize)
 {
     window->move(120, 130);
