@@ -1,7 +1,10 @@
 #include <QApplication>
 
+#include <cstring>
+
 #include "app/show_request.h"
 #include "settings/settings.h"
+#include "ui/clipboard_keeper.h"
 #include "ui/help.h"
 #include "ui/main.h"
 
@@ -21,6 +24,9 @@ void preferXWayland()
 
 int main(int argc, char *argv[])
 {
+    if (argc == 2 && std::strcmp(argv[1], clipboard_keeper::kMarker) == 0)
+        return clipboard_keeper::run(argc, argv);
+
     preferXWayland();
     QApplication app(argc, argv);
 
@@ -29,5 +35,7 @@ int main(int argc, char *argv[])
     fmMain.setHelpWindow(&fmHelp);
 
     fmMain.showAsRequested(pictoclip::LauncherShowRequest());
-    return app.exec();
+    const int status = app.exec();
+    clipboard_keeper::handOver();
+    return status;
 }

@@ -3,9 +3,11 @@
 # and run every test) needs, asking apt only for what is missing.
 set -euo pipefail
 
-run_packages=(cmake ninja-build g++ qt6-base-dev fonts-dejavu-core fonts-symbola fonts-liberation2)
+run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev
+              fonts-dejavu-core fonts-symbola fonts-liberation2)
 test_packages=("${run_packages[@]}" libgtest-dev googletest clang libclang-rt-14-dev
-               xvfb openbox xdotool xclip x11-utils imagemagick
+               xvfb openbox xdotool xclip x11-utils imagemagick procps
+               xfce4-settings dbus-daemon
                g++-mingw-w64-x86-64-posix wine wine64)
 
 case "${1:-}" in

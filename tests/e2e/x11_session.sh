@@ -47,6 +47,7 @@ wait_for() {
 }
 
 start_x() {
+    rm -f "$e2e_work/display" "$e2e_work/wm-ready"  # from an earlier session
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$e2e_work/display" \
         >"$e2e_work/xvfb.log" 2>&1 &
     e2e_pids+=($!)
