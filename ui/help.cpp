@@ -11,6 +11,7 @@
 #include "ui/credits.h"
 #include "ui/fonts.h"
 #include "ui/messages.h"
+#include "ui/pictures.h"
 #include "ui/qt_text.h"
 #include "ui/scaling.h"
 #include "ui/widgets.h"
@@ -91,7 +92,7 @@ TfmHelp::TfmHelp(QWidget *mainWindow)
     Label7 = makeLabel("Label7", qt_text::fromUtf8(credits::kReleaseDate), text, Qt::white,
                        at(16, 288), Panel1);
 
-    BitBtn1 = new PictureButton(QStringLiteral(":/resources/close.xpm"), 18, QString(), Panel1);
+    BitBtn1 = new PictureButton(pictures::closeButton(), 18, QString(), Panel1);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setGeometry(scale.rect(112, 272, 41, 33));
     BitBtn1->setAccessibleName(tr("Close"));

@@ -3,7 +3,9 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
+#include <QPixmap>
 #include <QScreen>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "ui/fonts.h"
 #include "ui/help.h"
 #include "ui/messages.h"
+#include "ui/pictures.h"
 #include "ui/qt_text.h"
 #include "ui/scaling.h"
 #include "ui/widgets.h"
@@ -36,7 +39,7 @@ TfmMain::TfmMain(std::filesystem::path settingsFile, QWidget *parent)
 {
     setObjectName(QStringLiteral("fmMain"));
     setWindowTitle(QStringLiteral("PictoClip"));
-    setWindowIcon(QIcon(QStringLiteral(":/resources/pictoclip.xpm")));
+    setWindowIcon(QIcon(QPixmap::fromImage(pictures::programIcon())));
 
     const Scaling scale(screen());
     setFont(scale.windowFont());
@@ -76,7 +79,7 @@ void TfmMain::createBottomBar(const Scaling &scale)
 {
     const QString serif = fonts::serifFamily();
 
-    btnHelp = new PictureButton(QStringLiteral(":/resources/help.xpm"), 18, QString(), Panel2);
+    btnHelp = new PictureButton(pictures::helpButton(), 18, QString(), Panel2);
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
     btnHelp->setGeometry(scale.rect(4, 4, 25, 33));
     btnHelp->setAccessibleName(tr("About PictoClip"));
@@ -98,7 +101,7 @@ void TfmMain::createBottomBar(const Scaling &scale)
     UpDownSize->setGeometry(scale.rect(121, 8, 20, 24));
     UpDownSize->setAccessibleName(tr("Font size spinner"));
 
-    btnCopy = new PictureButton(QStringLiteral(":/resources/copy.xpm"), 18,
+    btnCopy = new PictureButton(pictures::copyButton(), 18,
                                 QStringLiteral("Ctrl+C"), Panel2);
     btnCopy->setObjectName(QStringLiteral("btnCopy"));
     btnCopy->setGeometry(scale.rect(152, 4, 91, 33));

@@ -194,11 +194,10 @@ void UpDown::resizeEvent(QResizeEvent *)
     down_->setGeometry(0, half, width(), height() - half);
 }
 
-PictureButton::PictureButton(const QString &bitmap, int frameWidth, const QString &text,
+PictureButton::PictureButton(const QImage &image, int frameWidth, const QString &text,
                              QWidget *parent)
     : QPushButton(text, parent)
 {
-    const QImage image(bitmap);
     QImage frame =
         image.copy(0, 0, frameWidth, image.height()).convertToFormat(QImage::Format_ARGB32);
     const QRgb transparent = image.pixel(0, image.height() - 1);

@@ -108,7 +108,7 @@ private:
 class PictureButton : public QPushButton {
     Q_OBJECT
 public:
-    PictureButton(const QString &bitmap, int frameWidth, const QString &text, QWidget *parent);
+    PictureButton(const QImage &bitmap, int frameWidth, const QString &text, QWidget *parent);
 };
 
 // A multi-line field that keeps Escape for itself, so it never closes its window.

@@ -2,11 +2,13 @@
 
 #include <QImage>
 
+#include "ui/pictures.h"
+
 // The Windows icon is made from the XPM by resources/make_icon.py; this
 // catches one changed without the other.
 TEST(ProgramIcon, WindowsIconShowsTheSamePicture)
 {
-    const QImage xpm = QImage(":/resources/pictoclip.xpm").convertToFormat(QImage::Format_ARGB32);
+    const QImage xpm = pictures::programIcon().convertToFormat(QImage::Format_ARGB32);
     const QImage ico =
         QImage(PICTOCLIP_SOURCE_DIR "/resources/pictoclip.ico").convertToFormat(QImage::Format_ARGB32);
     ASSERT_FALSE(xpm.isNull());
