@@ -5,7 +5,6 @@
 #include "app/show_request.h"
 #include "settings/settings.h"
 #include "ui/clipboard_keeper.h"
-#include "ui/help.h"
 #include "ui/main.h"
 
 namespace {
@@ -30,9 +29,8 @@ int main(int argc, char *argv[])
     preferXWayland();
     QApplication app(argc, argv);
 
+    // The About window is built by the main window when it is first asked for.
     TfmMain fmMain(pictoclip::SettingsPath(pictoclip::ExecutablePath()));
-    TfmHelp fmHelp(&fmMain);
-    fmMain.setHelpWindow(&fmHelp);
 
     fmMain.showAsRequested(pictoclip::LauncherShowRequest());
     const int status = app.exec();

@@ -200,6 +200,9 @@ void TfmMain::btnCopyClick()
 
 void TfmMain::btnHelpClick()
 {
-    if (helpWindow)
-        helpWindow->showModally();
+    // Built on first use rather than at start-up; nothing of it is seen or
+    // kept before its first showing, so it behaves as if built hidden at start.
+    if (!helpWindow)
+        helpWindow = new TfmHelp(this);
+    helpWindow->showModally();
 }

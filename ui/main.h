@@ -22,7 +22,9 @@ class TfmMain : public QWidget {
 public:
     explicit TfmMain(std::filesystem::path settingsFile, QWidget *parent = nullptr);
 
+    // The About window to show; without one, it is built on the first click.
     void setHelpWindow(TfmHelp *help) { helpWindow = help; }
+    TfmHelp *help() const { return helpWindow; }
 
     // Shows the window the way its launcher asked.
     void showAsRequested(pictoclip::ShowRequest request);

@@ -156,3 +156,41 @@ TEST_F(HelpWindowTest, MainWindowStepsBackWhileOpen)
 }
 
 }  // namespace
+
+// As the program runs it: no About window until the button first asks for one.
+TEST(AboutOnDemand, BuiltOnFirstClickThenKept)
+{
+    ScopedTempDir dir;
+    TfmMain window(dir / "pictoclip.ini");
+    window.show();
+    ASSERT_EQ(window.help(), nullptr);
+    EXPECT_TRUE(window.findChildren<TfmHelp *>().isEmpty());
+
+    TfmHelp *first = nullptr;
+    {
+        const auto answer = whenModalOpens([&](QWidget *modal) {
+            first = qobject_cast<TfmHelp *>(modal);
+            ASSERT_NE(first, nullptr);
+            // The same first showing as a window built hidden at start-up.
+            QRect centred(QPoint(), first->size());
+            centred.moveCenter(window.screen()->geometry().center());
+            EXPECT_EQ(first->pos(), centred.topLeft());
+            EXPECT_EQ(QApplication::focusWidget(), first->BitBtn1);
+            first->Memo1->moveCursor(QTextCursor::End);
+            QTest::keyClicks(first->Memo1, "kept");
+            first->BitBtn1->click();
+        });
+        QTest::mouseClick(window.btnHelp, Qt::LeftButton);
+    }
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(window.help(), first);
+    EXPECT_EQ(first->parentWidget(), &window);
+
+    const auto again = whenModalOpens([&](QWidget *modal) {
+        EXPECT_EQ(modal, first);
+        EXPECT_TRUE(first->Memo1->toPlainText().endsWith("kept"));
+        first->BitBtn1->click();
+    });
+    QTest::mouseClick(window.btnHelp, Qt::LeftButton);
+    EXPECT_EQ(window.findChildren<TfmHelp *>().size(), 1);
+}
