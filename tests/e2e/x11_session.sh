@@ -10,6 +10,8 @@ e2e_cleanup() {
     local pid
     for ((i = ${#e2e_pids[@]} - 1; i >= 0; i--)); do
         pid=${e2e_pids[i]}
+        # Its children first, such as the services a bus daemon started.
+        pkill -P "$pid" 2>/dev/null || true
         kill "$pid" 2>/dev/null || true
     done
     for pid in "${e2e_pids[@]}"; do
