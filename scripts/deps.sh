@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that `run` (build and start) or `test` (build
-# and run every test) needs, asking apt only for what is missing.
+# Installs the Debian packages that `run` (build and start), `test` (build
+# and run every test) or `bench` (the start-up benchmark) needs, asking apt
+# only for what is missing.
 set -euo pipefail
 
 run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev
@@ -10,10 +11,14 @@ test_packages=("${run_packages[@]}" libgtest-dev googletest clang libclang-rt-14
                xfce4-settings dbus-daemon desktop-file-utils
                g++-mingw-w64-x86-64-posix wine wine64)
 
+bench_packages=("${run_packages[@]}" libxcb-damage0-dev xvfb openbox x11-utils xdotool procps
+                fontconfig gucharmap kcharselect)
+
 case "${1:-}" in
     run) wanted=("${run_packages[@]}") ;;
     test) wanted=("${test_packages[@]}") ;;
-    *) echo "usage: $0 run|test" >&2; exit 2 ;;
+    bench) wanted=("${bench_packages[@]}") ;;
+    *) echo "usage: $0 run|test|bench" >&2; exit 2 ;;
 esac
 
 missing=()
