@@ -63,8 +63,11 @@ fs::path TemporaryName(const fs::path &target, unsigned attempt)
 #else
     suffix += std::to_string(getpid());
 #endif
-    suffix += "-" + std::to_string(std::random_device{}() % 1000000000u) + "-" +
-              std::to_string(counter++) + "-" + std::to_string(attempt) + ".tmp";
+    for (const unsigned part : {unsigned(std::random_device{}() % 1000000000u), counter++, attempt}) {
+        suffix += '-';
+        suffix += std::to_string(part);
+    }
+    suffix += ".tmp";
     fs::path name = ".";
     name += target.filename().native();
     name += suffix;

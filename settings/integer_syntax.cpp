@@ -105,7 +105,8 @@ std::int32_t ReadInteger(std::string_view text, std::int32_t defaultValue)
     // "0x" alone is left as it is, so it stays a prefix without digits and
     // falls back to the default.
     if (text.size() > 2 && (text.starts_with("0x") || text.starts_with("0X"))) {
-        const std::string rewritten = "$" + std::string(text.substr(2));
+        std::string rewritten = "$";
+        rewritten += text.substr(2);
         return TryParseInt(rewritten).value_or(defaultValue);
     }
     return TryParseInt(text).value_or(defaultValue);
