@@ -175,7 +175,9 @@ TEST(AboutOnDemand, BuiltOnFirstClickThenKept)
             QRect centred(QPoint(), first->size());
             centred.moveCenter(window.screen()->geometry().center());
             EXPECT_EQ(first->pos(), centred.topLeft());
-            EXPECT_EQ(QApplication::focusWidget(), first->BitBtn1);
+            // The focus follows the window's activation, which may come a little later.
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return QApplication::focusWidget() == first->BitBtn1; }, 2000));
             first->Memo1->moveCursor(QTextCursor::End);
             QTest::keyClicks(first->Memo1, "kept");
             first->BitBtn1->click();
