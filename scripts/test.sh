@@ -27,7 +27,9 @@ cmake --build build/windows
     export WINEPREFIX="$PWD/build/windows/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     unset DISPLAY WAYLAND_DISPLAY
     trap 'wineserver --kill 2>/dev/null || true' EXIT
-    wineboot --init
+    # Sets the prefix up before the tests run in parallel. Its 32-bit half
+    # fails without wine32, which 64-bit tests do not need.
+    wineboot --init || true
     ctest --test-dir build/windows --output-on-failure -j "$jobs"
 )
 
