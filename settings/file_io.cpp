@@ -170,19 +170,6 @@ void ReplaceAtomically(const fs::path &shown, const fs::path &target, std::strin
 
 #else
 
-bool WriteAll(int fd, std::string_view content)
-{
-    while (!content.empty()) {
-        const ssize_t n = write(fd, content.data(), content.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        content.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 // Rewrites the file where it stands. This cannot be crash-safe: it is only
 // used when the folder refuses new files but the file itself may be written,
 // and on a failure it puts the old bytes back as far as the disk allows.
@@ -267,6 +254,21 @@ void ReplaceAtomically(const fs::path &shown, const fs::path &target, std::strin
 #endif
 
 }  // namespace
+
+#ifndef _WIN32
+bool WriteAll(int fd, std::string_view content)
+{
+    while (!content.empty()) {
+        const ssize_t n = write(fd, content.data(), content.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        content.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+#endif
 
 std::string PathToUtf8(const fs::path &path)
 {

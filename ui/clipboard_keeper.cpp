@@ -17,6 +17,7 @@
 
 #include <cstring>
 
+#include "settings/file_io.h"
 #include "settings/settings.h"
 #endif
 
@@ -53,19 +54,6 @@ bool clipboardManagerRuns()
     const bool runs = owner && owner->owner != XCB_NONE;
     free(owner);
     return runs;
-}
-
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 // Starts the keeper detached, in a session of its own, with the text on its
@@ -114,7 +102,7 @@ bool startKeeper(const std::string &text)
     // A keeper that dies early must not end this process by SIGPIPE.
     signal(SIGPIPE, SIG_IGN);
     bool owned = false;
-    if (spawned && writeAll(input[1], text)) {
+    if (spawned && pictoclip::WriteAll(input[1], text)) {
         close(input[1]);
         input[1] = -1;
         pollfd wait{ready[0], POLLIN, 0};
@@ -179,7 +167,7 @@ int run(int argc, char *argv[])
             QCoreApplication::quit();
     });
     // Tell the starter, then let go of the pipe so it sees the end too.
-    const bool told = writeAll(STDOUT_FILENO, "1");
+    const bool told = pictoclip::WriteAll(STDOUT_FILENO, "1");
     const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (null >= 0) {
         dup2(null, STDOUT_FILENO);
