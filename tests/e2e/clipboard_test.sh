@@ -53,6 +53,8 @@ other_copies() {
 
 # Without a clipboard manager: our own keeper, detached, gone when replaced.
 check "no clipboard manager at first" no "$(yes_no manager_runs)"
+check "a keeper given nothing to keep ends at once, owning nothing" "1 0" \
+    "$(timeout 10 "$app_dir/PictoClip" $marker </dev/null; echo "$? $("$selection_owner" CLIPBOARD)")"
 copy_and_close "without a manager"
 check "without a manager: still pasteable after closing" "$expected" "$(clipboard)"
 keeper=$(keepers)
