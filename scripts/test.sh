@@ -25,6 +25,9 @@ cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmak
 cmake --build build/windows
 (
     export WINEPREFIX="$PWD/build/windows/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    # Windows file names are Unicode; wine stores them in the locale's
+    # encoding, which must therefore be UTF-8 (C.UTF-8 is always there).
+    export LC_ALL=C.UTF-8
     unset DISPLAY WAYLAND_DISPLAY
     trap 'wineserver --kill 2>/dev/null || true' EXIT
     # Sets the prefix up before the tests run in parallel. Its 32-bit half
