@@ -22,26 +22,13 @@ expected="<font style='font-size:20pt;font-family:Wingdings'>A</font>"
 
 # Starts PictoClip, copies the first tile and closes the window.
 copy_and_close() {
-    (cd / && exec "$app_dir/PictoClip") >>"$e2e_work/app.log" 2>&1 &
-    local pid=$!
-    e2e_pids+=("$pid")
-    wait_for 20 has_window PictoClip || { echo "no window"; cat "$e2e_work/app.log"; exit 1; }
-    local win
-    win=$(window_named PictoClip)
-    read_geometry "$win"
-    local r
-    r=$(awk "BEGIN { print $WIDTH / 248 }")
-    xdotool mousemove $(awk -v r="$r" -v X="$X" -v Y="$Y" \
-        'BEGIN { printf "%d %d", X + int(24 * r), Y + int(28 * r) }') click 1
-    sleep 0.2
-    xdotool mousemove $(awk -v r="$r" -v X="$X" -v Y="$Y" \
-        'BEGIN { printf "%d %d", X + int(197 * r), Y + int(175 * r) }') click 1
-    sleep 0.2
+    launch "$app_dir/PictoClip"
+    click_at $((8 + 16)) $((8 + 20))  # st1
+    click_at $((152 + 45)) $((155 + 4 + 16))  # btnCopy
     check "$1: copied" "$expected" "$(clipboard)"
-    xdotool windowactivate --sync "$win" 2>/dev/null
-    xdotool key --clearmodifiers alt+F4
-    wait_for 20 bash -c "! kill -0 $pid 2>/dev/null"
-    check "$1: program ended" yes "$(yes_no bash -c "! kill -0 $pid 2>/dev/null")"
+    close_request
+    wait_for 20 exited
+    check "$1: program ended" yes "$(yes_no exited)"
 }
 
 # Another program takes the clipboard, serving one request (the check's).

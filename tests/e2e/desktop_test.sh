@@ -11,39 +11,13 @@ cp "$1" "$app_dir/PictoClip"
 ini="$app_dir/pictoclip.ini"
 start_x
 
-app_pid=
-win=
-launch() {
-    (cd / && exec "$app_dir/PictoClip") >>"$e2e_work/app.log" 2>&1 &
-    app_pid=$!
-    e2e_pids+=("$app_pid")
-    wait_for 20 has_window PictoClip || { echo "no window"; cat "$e2e_work/app.log"; exit 1; }
-    win=$(window_named PictoClip)
-    read_geometry "$win"
-    main_x=$X main_y=$Y
-    ratio=$(awk "BEGIN { print $WIDTH / 248 }")
-}
-# Screen point of a design coordinate in the main window's client area.
-at() {
-    awk -v x="$1" -v y="$2" -v r="$ratio" -v X="$main_x" -v Y="$main_y" \
-        'BEGIN { printf "%d %d", X + int(x * r + 0.5), Y + int(y * r + 0.5) }'
-}
-click_at() {
-    xdotool mousemove $(at "$1" "$2") click 1
-    sleep 0.2
-}
 tile_face() {  # colour near the bottom-left inside a tile at design LEFT TOP
     pixel $(at $(($1 + 4)) $(($2 + 37)))
 }
 clipboard() { xclip -o -selection clipboard 2>/dev/null; }
-exited() { ! kill -0 "$app_pid" 2>/dev/null; }
-close_request() {
-    xdotool windowactivate --sync "$win" 2>/dev/null
-    xdotool key --clearmodifiers alt+F4
-}
 
 # First start: defaults, on top, frame at (300, 300).
-launch
+launch "$app_dir/PictoClip"
 check "frame left at the default" 300 $((X - FRAME_LEFT))
 check "frame top at the default" 300 $((Y - FRAME_TOP))
 check "window is top-most" yes "$(yes_no on_top "$win")"
@@ -120,7 +94,7 @@ check "settings written beside the executable" \
 
 # The stored place comes back without creeping by the frame's size.
 printf '[Form]\r\nLeft=100\r\nTop=120\r\n[Font]\r\nSize=24\r\n' >"$ini"
-launch
+launch "$app_dir/PictoClip"
 check "frame left restored" 100 $((X - FRAME_LEFT))
 check "frame top restored" 120 $((Y - FRAME_TOP))
 close_request

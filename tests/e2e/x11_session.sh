@@ -111,3 +111,32 @@ pixel() {
     import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
         grep -o '#[0-9A-F]\{6\}' | head -n 1
 }
+
+# Starts PictoClip (COMMAND [ARGUMENT...], from /, its output in app.log) and
+# waits until its window is framed. Sets app_pid, win, main_x, main_y, ratio
+# (screen pixels per design pixel) and, through read_geometry, X Y WIDTH
+# HEIGHT FRAME_LEFT FRAME_TOP.
+launch() {
+    (cd / && exec "$@") >>"$e2e_work/app.log" 2>&1 &
+    app_pid=$!
+    e2e_pids+=("$app_pid")
+    wait_for 20 has_window PictoClip || { echo "no window"; cat "$e2e_work/app.log"; exit 1; }
+    win=$(window_named PictoClip)
+    read_geometry "$win"
+    main_x=$X main_y=$Y
+    ratio=$(awk "BEGIN { print $WIDTH / 248 }")
+}
+# Screen point of a design coordinate in the main window's client area.
+at() {
+    awk -v x="$1" -v y="$2" -v r="$ratio" -v X="$main_x" -v Y="$main_y" \
+        'BEGIN { printf "%d %d", X + int(x * r + 0.5), Y + int(y * r + 0.5) }'
+}
+click_at() {
+    xdotool mousemove $(at "$1" "$2") click 1
+    sleep 0.2
+}
+exited() { ! kill -0 "$app_pid" 2>/dev/null; }
+close_request() {
+    xdotool windowactivate --sync "$win" 2>/dev/null
+    xdotool key --clearmodifiers alt+F4
+}

@@ -25,18 +25,10 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 
 start_x
-(cd / && eval "exec $exec_line") >"$e2e_work/app.log" 2>&1 &
-pid=$!
-e2e_pids+=("$pid")
-wait_for 20 has_window PictoClip || { echo "no window"; cat "$e2e_work/app.log"; exit 1; }
-win=$(window_named PictoClip)
-wait_for 10 has_frame "$win"  # the window manager closes only what it manages
-exited() { ! kill -0 "$pid" 2>/dev/null; }
-for attempt in 1 2 3; do
-    xdotool windowactivate --sync "$win" 2>/dev/null
-    xdotool key --clearmodifiers alt+F4
-    wait_for 5 exited && break
-done
+eval "command=($exec_line)"  # the Exec key's quoting is the shell's here
+launch "${command[@]}"
+close_request
+wait_for 20 exited
 check "settings written beside the installed program" \
     "$(printf %q $'[Form]\r\nLeft=300\r\nTop=300\r\n[Font]\r\nSize=20\r\n')" \
     "$(file_bytes "$prefix/lib/pictoclip/pictoclip.ini")"
