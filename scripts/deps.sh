@@ -4,7 +4,7 @@
 # only for what is missing.
 set -euo pipefail
 
-run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev
+run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libacl1-dev libattr1-dev
               fonts-dejavu-core fonts-symbola fonts-liberation2)
 test_packages=("${run_packages[@]}" libgtest-dev googletest clang libclang-rt-14-dev
                xvfb openbox xdotool xclip x11-utils imagemagick procps

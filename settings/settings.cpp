@@ -1,12 +1,17 @@
 #include "settings/settings.h"
 
-#include <system_error>
+#include <array>
+#include <new>
 
 #include "settings/integer_syntax.h"
 #include "settings/profile_file.h"
+#include "settings/profile_text.h"
+#include "settings/settings_error.h"
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -26,29 +31,58 @@ fs::path ExecutablePath()
         buffer.resize(buffer.size() * 2);
     }
 #else
-    std::error_code ec;
-    return fs::read_symlink("/proc/self/exe", ec);
+    return ReadLink("/proc/self/exe");
 #endif
 }
 
+#ifndef _WIN32
+fs::path ReadLink(const fs::path &link)
+{
+    std::string buffer(256, '\0');
+    for (;;) {
+        const ssize_t n = readlink(link.c_str(), buffer.data(), buffer.size());
+        if (n < 0)
+            return {};
+        // A result that fills the buffer may have been cut.
+        if (static_cast<std::size_t>(n) < buffer.size())
+            return fs::path(buffer.substr(0, static_cast<std::size_t>(n)));
+        buffer.resize(buffer.size() * 2);
+    }
+}
+#endif
+
 fs::path SettingsPath(const fs::path &executable)
 {
-    return executable.parent_path() / "pictoclip.ini";
+    if (!executable.is_absolute() || !executable.has_filename())
+        return {};
+    return executable.parent_path() / kSettingsFileName;
 }
 
 Settings LoadSettings(const fs::path &file)
 {
-    const ProfileFile ini(file);
     Settings s;
-    s.left = ini.ReadInteger("Form", "Left", kDefaultLeft);
-    s.top = ini.ReadInteger("Form", "Top", kDefaultTop);
-    s.size = ini.ReadInteger("Font", "Size", kDefaultSize);
+    if (file.empty())
+        return s;
+    try {
+        static constexpr std::array<ProfileName, 3> names{
+            {{"Form", "Left"}, {"Form", "Top"}, {"Font", "Size"}}};
+        const std::vector<std::string> values =
+            ReadProfileStrings(ProfileFile(file).ReadText(), names);
+        s.left = ReadInteger(values[0], kDefaultLeft);
+        s.top = ReadInteger(values[1], kDefaultTop);
+        s.size = ReadInteger(values[2], kDefaultSize);
+    } catch (const std::bad_alloc &) {
+        return Settings{};
+    }
     return s;
 }
 
 void SaveSettings(const fs::path &file, std::int32_t left, std::int32_t top,
                   std::string_view sizeText, const WriteStepHook &hook)
 {
+    // With the program's own folder unknown there is nowhere the file may go.
+    if (file.empty())
+        throw SettingsError("Unable to write to " + std::string(kSettingsFileName));
     ProfileFile ini(file, hook);
     ini.WriteInteger("Form", "Left", left);
     ini.WriteInteger("Form", "Top", top);

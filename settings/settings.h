@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "settings/file_io.h"
@@ -18,19 +19,30 @@ struct Settings {
     std::int32_t size = kDefaultSize;
 };
 
+inline constexpr std::string_view kSettingsFileName = "pictoclip.ini";
+
 // The full path of the running program, with links resolved; empty when the
 // system will not tell.
 std::filesystem::path ExecutablePath();
 
-// "pictoclip.ini" in the folder of `executable`.
+#ifndef _WIN32
+// What a symbolic link points to, however long; empty when it cannot be read.
+std::filesystem::path ReadLink(const std::filesystem::path &link);
+#endif
+
+// "pictoclip.ini" in the folder of `executable`; empty when that is no
+// absolute path, since a relative one would put the file wherever the
+// program was started.
 std::filesystem::path SettingsPath(const std::filesystem::path &executable);
 
-// Never fails: what is missing or does not convert takes its default.
+// Never fails: what is missing, unreadable or does not convert takes its
+// default, and so does everything for an empty path.
 Settings LoadSettings(const std::filesystem::path &file);
 
 // Writes Left, Top, then Size, each on its own. Throws SettingsError; whatever
 // was written before the failure stays written. The size text is converted
-// strictly, after Left and Top are stored.
+// strictly, after Left and Top are stored. An empty path is refused as an
+// unwritable file is.
 void SaveSettings(const std::filesystem::path &file, std::int32_t left, std::int32_t top,
                   std::string_view sizeText, const WriteStepHook &hook = {});
 
