@@ -134,6 +134,11 @@ public:
     Handle &operator=(const Handle &) = delete;
     HANDLE get() const { return h_; }
     explicit operator bool() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+    void Reset(HANDLE h)
+    {
+        Close();
+        h_ = h;
+    }
     bool Close()
     {
         const bool ok = !*this || CloseHandle(h_);
@@ -258,8 +263,8 @@ Outcome Replace(const fs::path &target, bool exists, DWORD attributes, std::stri
             return Outcome::Failed;
         temp = TemporaryName(folder);
         // Shares nothing, so no other program reads it half written.
-        file = Handle(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+        file.Reset(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file && GetLastError() != ERROR_FILE_EXISTS)
             return GetLastError() == ERROR_ACCESS_DENIED ? Outcome::CannotReplace : Outcome::Failed;
     }
@@ -298,7 +303,7 @@ Outcome Replace(const fs::path &target, bool exists, DWORD attributes, std::stri
         DeleteFileW(backup.c_str());
         return Outcome::Stored;
     }
-    switch (RecoverFailedReplace(target, temp, backup, GetLastError())) {
+    switch (RecoverFailedReplace(target, temp, backup)) {
         case ReplaceOutcome::Stored:
             return Outcome::Stored;
         case ReplaceOutcome::OldKept:

@@ -53,7 +53,7 @@ fs::path ReadLink(const fs::path &link)
 
 fs::path SettingsPath(const fs::path &executable)
 {
-    if (!executable.is_absolute() || !executable.has_filename())
+    if (!executable.has_root_directory() || !executable.has_filename())
         return {};
     return executable.parent_path() / kSettingsFileName;
 }

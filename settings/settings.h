@@ -30,9 +30,9 @@ std::filesystem::path ExecutablePath();
 std::filesystem::path ReadLink(const std::filesystem::path &link);
 #endif
 
-// "pictoclip.ini" in the folder of `executable`; empty when that is no
-// absolute path, since a relative one would put the file wherever the
-// program was started.
+// "pictoclip.ini" in the folder of `executable`; empty when that is not
+// rooted, since a relative path would put the file wherever the program
+// was started.
 std::filesystem::path SettingsPath(const std::filesystem::path &executable);
 
 // Never fails: what is missing, unreadable or does not convert takes its

@@ -7,9 +7,10 @@ namespace fs = std::filesystem;
 namespace pictoclip {
 namespace {
 
-bool Exists(const fs::path &path)
+bool IsFile(const fs::path &path)
 {
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool MoveOver(const fs::path &from, const fs::path &to)
@@ -21,11 +22,11 @@ bool MoveOver(const fs::path &from, const fs::path &to)
 }  // namespace
 
 ReplaceOutcome RecoverFailedReplace(const fs::path &target, const fs::path &replacement,
-                                    const fs::path &backup, unsigned long error)
+                                    const fs::path &backup)
 {
     // ERROR_UNABLE_TO_MOVE_REPLACEMENT_2: the old file stands under the
-    // backup name, the new one under its own.
-    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 && !Exists(target) && Exists(backup)) {
+    // backup name, the new one under its own. Put the old one back.
+    if (IsFile(backup)) {
         if (MoveOver(backup, target)) {
             DeleteFileW(replacement.c_str());
             return ReplaceOutcome::OldKept;
@@ -36,15 +37,11 @@ ReplaceOutcome RecoverFailedReplace(const fs::path &target, const fs::path &repl
         }
         return ReplaceOutcome::Failed;
     }
-    // With a backup name, ERROR_UNABLE_TO_MOVE_REPLACEMENT and
-    // ERROR_UNABLE_TO_REMOVE_REPLACED leave both files as they were; without
-    // one the first leaves only the new file. Whatever the error, the new
-    // file is thrown away only while the old one still stands.
-    if (Exists(target)) {
-        DeleteFileW(replacement.c_str());
-        return ReplaceOutcome::OldKept;
-    }
-    if (Exists(backup) && MoveOver(backup, target)) {
+    // ERROR_UNABLE_TO_REMOVE_REPLACED, ERROR_UNABLE_TO_MOVE_REPLACEMENT with
+    // a backup name, and errors before any move, leave both files as they
+    // were: the new one may go. Without a backup name the second leaves only
+    // the new file, which must then take the old one's place.
+    if (IsFile(target)) {
         DeleteFileW(replacement.c_str());
         return ReplaceOutcome::OldKept;
     }

@@ -11,10 +11,10 @@ enum class ReplaceOutcome {
 };
 
 // Puts right what a failed ReplaceFileW(target, replacement, backup) left,
-// for each failure as its documentation describes the files afterwards.
-// Never deletes the last copy of either content.
+// as its documentation describes the files after each failure, judged by
+// the files themselves. Never deletes the last copy of either content.
 ReplaceOutcome RecoverFailedReplace(const std::filesystem::path &target,
                                     const std::filesystem::path &replacement,
-                                    const std::filesystem::path &backup, unsigned long error);
+                                    const std::filesystem::path &backup);
 
 }  // namespace pictoclip
