@@ -638,7 +638,7 @@ void EditFileContents(const fs::path &path,
         } catch (const std::system_error &) {
             RefuseWrite(path);
         }
-        const std::string content = edit(old.value_or(""));
+        const std::string content = edit(old ? std::string_view(*old) : std::string_view());
         Store(path, target, old ? std::optional<std::string_view>(*old) : std::nullopt, content,
               hook);
     });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <utility>
@@ -43,7 +44,8 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
 
 // Walks the lines of a text without storing them: the text may hold
 // millions of them. It starts after a byte-order mark; CRLF, LF and a lone
-// CR each end a line, and a last line without one still counts.
+// CR each end a line, and a last line without one still counts. Empty lines
+// are passed over, since nothing is ever found on them.
 class LineCursor {
 public:
     explicit LineCursor(std::string_view content)
@@ -53,9 +55,11 @@ public:
 
     bool Next(Line &line)
     {
+        while (pos_ < content_.size() && (content_[pos_] == '\r' || content_[pos_] == '\n'))
+            ++pos_;
         if (pos_ >= content_.size())
             return false;
-        const std::size_t end = std::min(content_.find_first_of("\r\n", pos_), content_.size());
+        const std::size_t end = std::min(Next('\r', nextCr_), Next('\n', nextLf_));
         std::size_t eol = 0;
         if (end < content_.size())
             eol = content_.compare(end, 2, "\r\n") == 0 ? 2 : 1;
@@ -65,8 +69,23 @@ public:
     }
 
 private:
+    // The next `c` from pos_ on, or the text's size; `cached` keeps the last
+    // answer, so that a character the text lacks is looked for only once.
+    std::size_t Next(char c, std::size_t &cached) const
+    {
+        if (cached == std::string_view::npos || cached < pos_) {
+            const void *hit = std::memchr(content_.data() + pos_, c, content_.size() - pos_);
+            cached =
+                hit ? static_cast<std::size_t>(static_cast<const char *>(hit) - content_.data())
+                    : content_.size();
+        }
+        return cached;
+    }
+
     std::string_view content_;
     std::size_t pos_;
+    std::size_t nextCr_ = std::string_view::npos;
+    std::size_t nextLf_ = std::string_view::npos;
 };
 
 // The section name of a header line ("[ Font ]" names "Font"), or nothing.
@@ -109,8 +128,6 @@ std::vector<Location> Find(std::string_view content, std::span<const ProfileName
     LineCursor cursor(content);
     Line l{};
     while (open > 0 && cursor.Next(l)) {
-        if (l.begin == l.end)
-            continue;
         const std::string_view text = content.substr(l.begin, l.end - l.begin);
         const std::string_view trimmed = Trim(text);
         if (trimmed.empty())
