@@ -101,6 +101,8 @@ std::string_view PaddingUnit(std::string_view content)
 template <typename WriteFn>
 bool WritePadding(std::size_t count, std::string_view unit, WriteFn write)
 {
+    if (count == 0)
+        return true;
     std::string block;
     while (block.size() < (64u << 10)) block.append(unit);
     while (count > 0) {
@@ -201,7 +203,7 @@ private:
 
 bool HasOtherNames(const fs::path &target)
 {
-    Handle file(CreateFileW(target.c_str(), 0,
+    Handle file(CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     BY_HANDLE_FILE_INFORMATION info{};
