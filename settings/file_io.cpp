@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "settings/settings_error.h"
+#include "settings/write_faults.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -45,9 +46,9 @@ enum class Outcome {
     throw UnableToWrite(path);
 }
 
-bool Fails(const WriteStepHook &hook, WriteStep step)
+bool Fails(WriteStep step)
 {
-    return hook && hook(step);
+    return WriteStepFails(step);
 }
 
 std::optional<std::string> ReadFileOrNothing(const fs::path &path)
@@ -214,7 +215,7 @@ bool HasOtherNames(const fs::path &target)
 // to the old length first and cut only once that is on the disk, so a crash
 // leaves the old bytes or the new values, never a piece of the old tail.
 bool WriteInPlace(const fs::path &target, std::optional<std::string_view> known,
-                  std::string_view content, const WriteStepHook &hook)
+                  std::string_view content)
 {
     std::optional<std::string> read;
     if (!known) {
@@ -225,7 +226,7 @@ bool WriteInPlace(const fs::path &target, std::optional<std::string_view> known,
         known = *read;
     }
     const std::string_view old = *known;
-    if (Fails(hook, WriteStep::OpenInPlace))
+    if (Fails(WriteStep::OpenInPlace))
         return false;
     Handle file(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -243,25 +244,24 @@ bool WriteInPlace(const fs::path &target, std::optional<std::string_view> known,
         end.QuadPart = static_cast<LONGLONG>(size);
         return SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN) && SetEndOfFile(file.get());
     };
-    bool ok = !Fails(hook, WriteStep::WriteInPlace) &&
+    bool ok = !Fails(WriteStep::WriteInPlace) &&
               writeFromStart(content, std::max(old.size(), content.size())) &&
-              !Fails(hook, WriteStep::Flush) && FlushFileBuffers(file.get());
+              !Fails(WriteStep::Flush) && FlushFileBuffers(file.get());
     if (ok && content.size() < old.size())
-        ok = !Fails(hook, WriteStep::TruncateInPlace) && cutAt(content.size()) &&
+        ok = !Fails(WriteStep::TruncateInPlace) && cutAt(content.size()) &&
              FlushFileBuffers(file.get());
     if (!ok && writeFromStart(old, old.size()))  // as far as the disk allows
         cutAt(old.size());
     return file.Close() && ok;
 }
 
-Outcome Replace(const fs::path &target, bool exists, DWORD attributes, std::string_view content,
-                const WriteStepHook &hook)
+Outcome Replace(const fs::path &target, bool exists, DWORD attributes, std::string_view content)
 {
     const fs::path folder = FolderOf(target);
     fs::path temp;
     Handle file;
     for (unsigned attempt = 0; attempt < 100 && !file; ++attempt) {
-        if (Fails(hook, WriteStep::CreateTemporary))
+        if (Fails(WriteStep::CreateTemporary))
             return Outcome::Failed;
         temp = TemporaryName(folder);
         // Shares nothing, so no other program reads it half written.
@@ -273,9 +273,9 @@ Outcome Replace(const fs::path &target, bool exists, DWORD attributes, std::stri
     if (!file)
         return Outcome::Failed;
 
-    bool ok = !Fails(hook, WriteStep::Write) && WriteAll(file.get(), content) &&
-              !Fails(hook, WriteStep::Flush) && FlushFileBuffers(file.get());
-    const bool closeFails = Fails(hook, WriteStep::Close);
+    bool ok = !Fails(WriteStep::Write) && WriteAll(file.get(), content) &&
+              !Fails(WriteStep::Flush) && FlushFileBuffers(file.get());
+    const bool closeFails = Fails(WriteStep::Close);
     ok = file.Close() && !closeFails && ok;
     // Set by name, so only once our handle, which shares nothing, is closed.
     // ReplaceFileW is documented to carry them over too, but not every
@@ -284,10 +284,10 @@ Outcome Replace(const fs::path &target, bool exists, DWORD attributes, std::stri
         constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
         const DWORD carried = attributes & kept;
-        ok = !Fails(hook, WriteStep::CopyAttributes) &&
+        ok = !Fails(WriteStep::CopyAttributes) &&
              SetFileAttributesW(temp.c_str(), carried ? carried : FILE_ATTRIBUTE_NORMAL);
     }
-    if (!ok || Fails(hook, WriteStep::Rename)) {
+    if (!ok || Fails(WriteStep::Rename)) {
         DeleteFileW(temp.c_str());
         return Outcome::Failed;
     }
@@ -317,7 +317,7 @@ Outcome Replace(const fs::path &target, bool exists, DWORD attributes, std::stri
 }
 
 void Store(const fs::path &shown, const fs::path &target, std::optional<std::string_view> old,
-           std::string_view content, const WriteStepHook &hook)
+           std::string_view content)
 {
     if (content.size() > kMaxFileBytes)
         RefuseWrite(shown);
@@ -328,10 +328,10 @@ void Store(const fs::path &shown, const fs::path &target, std::optional<std::str
     // A new file would leave the other names with the old content.
     const Outcome outcome = exists && HasOtherNames(target)
                                 ? Outcome::CannotReplace
-                                : Replace(target, exists, attributes, content, hook);
+                                : Replace(target, exists, attributes, content);
     if (outcome == Outcome::Stored)
         return;
-    if (outcome == Outcome::CannotReplace && exists && WriteInPlace(target, old, content, hook))
+    if (outcome == Outcome::CannotReplace && exists && WriteInPlace(target, old, content))
         return;
     RefuseWrite(shown);
 }
@@ -437,7 +437,7 @@ bool MeansCannotReplace(int error)
 // to the old length first and cut only once that is on the disk, so a crash
 // leaves the old bytes or the new values, never a piece of the old tail.
 bool WriteInPlace(const fs::path &target, std::optional<std::string_view> known,
-                  std::string_view content, const WriteStepHook &hook)
+                  std::string_view content)
 {
     std::optional<std::string> read;
     if (!known) {
@@ -448,7 +448,7 @@ bool WriteInPlace(const fs::path &target, std::optional<std::string_view> known,
         known = *read;
     }
     const std::string_view old = *known;
-    if (Fails(hook, WriteStep::OpenInPlace))
+    if (Fails(WriteStep::OpenInPlace))
         return false;
     Descriptor fd(open(target.c_str(), O_WRONLY | O_CLOEXEC));
     if (!fd)
@@ -458,11 +458,11 @@ bool WriteInPlace(const fs::path &target, std::optional<std::string_view> known,
                WritePadding(padTo - bytes.size(), PaddingUnit(bytes),
                             [&](std::string_view b) { return WriteAll(fd.get(), b); });
     };
-    bool ok = !Fails(hook, WriteStep::WriteInPlace) &&
+    bool ok = !Fails(WriteStep::WriteInPlace) &&
               writeFromStart(content, std::max(old.size(), content.size())) &&
-              !Fails(hook, WriteStep::Flush) && fsync(fd.get()) == 0;
+              !Fails(WriteStep::Flush) && fsync(fd.get()) == 0;
     if (ok && content.size() < old.size())
-        ok = !Fails(hook, WriteStep::TruncateInPlace) &&
+        ok = !Fails(WriteStep::TruncateInPlace) &&
              ftruncate(fd.get(), static_cast<off_t>(content.size())) == 0 && fsync(fd.get()) == 0;
     if (!ok && writeFromStart(old, old.size()))  // as far as the disk allows
         (void)!ftruncate(fd.get(), static_cast<off_t>(old.size()));
@@ -470,14 +470,13 @@ bool WriteInPlace(const fs::path &target, std::optional<std::string_view> known,
 }
 
 // Writes a private temporary file beside the target and renames it over.
-Outcome Replace(const fs::path &target, const struct stat *old, std::string_view content,
-                const WriteStepHook &hook)
+Outcome Replace(const fs::path &target, const struct stat *old, std::string_view content)
 {
     const fs::path folder = FolderOf(target);
     fs::path temp;
     Descriptor fd;
     for (unsigned attempt = 0; attempt < 100 && !fd; ++attempt) {
-        if (Fails(hook, WriteStep::CreateTemporary))
+        if (Fails(WriteStep::CreateTemporary))
             return Outcome::Failed;
         temp = TemporaryName(folder);
         // Readable by its owner only until it has the old file's permissions:
@@ -494,22 +493,22 @@ Outcome Replace(const fs::path &target, const struct stat *old, std::string_view
         unlink(temp.c_str());
         return outcome;
     };
-    if (Fails(hook, WriteStep::Write) || !WriteAll(fd.get(), content))
+    if (Fails(WriteStep::Write) || !WriteAll(fd.get(), content))
         return discard(Outcome::Failed);
     if (old) {
-        if (Fails(hook, WriteStep::CopyAttributes))
+        if (Fails(WriteStep::CopyAttributes))
             return discard(Outcome::Failed);
         if (!CarryOver(target, *old, fd.get(), temp))
             return discard(Outcome::CannotReplace);
     } else if (fchmod(fd.get(), 0666 & ~CurrentUmask()) != 0) {
         return discard(Outcome::Failed);
     }
-    if (Fails(hook, WriteStep::Flush) || fsync(fd.get()) != 0)
+    if (Fails(WriteStep::Flush) || fsync(fd.get()) != 0)
         return discard(Outcome::Failed);
-    const bool closeFails = Fails(hook, WriteStep::Close);
+    const bool closeFails = Fails(WriteStep::Close);
     if (!fd.Close() || closeFails)
         return discard(Outcome::Failed);
-    if (Fails(hook, WriteStep::Rename))
+    if (Fails(WriteStep::Rename))
         return discard(Outcome::Failed);
     if (rename(temp.c_str(), target.c_str()) != 0)
         return discard(old && MeansCannotReplace(errno) ? Outcome::CannotReplace : Outcome::Failed);
@@ -521,7 +520,7 @@ Outcome Replace(const fs::path &target, const struct stat *old, std::string_view
 }
 
 void Store(const fs::path &shown, const fs::path &target, std::optional<std::string_view> old,
-           std::string_view content, const WriteStepHook &hook)
+           std::string_view content)
 {
     if (content.size() > kMaxFileBytes)
         RefuseWrite(shown);
@@ -535,10 +534,10 @@ void Store(const fs::path &shown, const fs::path &target, std::optional<std::str
     // A new file would leave the other names with the old content.
     const Outcome outcome = exists && st.st_nlink > 1
                                 ? Outcome::CannotReplace
-                                : Replace(target, exists ? &st : nullptr, content, hook);
+                                : Replace(target, exists ? &st : nullptr, content);
     if (outcome == Outcome::Stored)
         return;
-    if (outcome == Outcome::CannotReplace && exists && WriteInPlace(target, old, content, hook))
+    if (outcome == Outcome::CannotReplace && exists && WriteInPlace(target, old, content))
         return;
     RefuseWrite(shown);
 }
@@ -548,11 +547,10 @@ void Store(const fs::path &shown, const fs::path &target, std::optional<std::str
 // Runs `store` while this copy holds the file's edit lock; refuses the write
 // when another copy keeps it too long.
 template <typename StoreFn>
-void WhileLocked(const fs::path &shown, const fs::path &target, const WriteStepHook &hook,
-                 StoreFn store)
+void WhileLocked(const fs::path &shown, const fs::path &target, StoreFn store)
 {
     EditLock lock(target);
-    if (Fails(hook, WriteStep::Lock) || !lock.Take())
+    if (Fails(WriteStep::Lock) || !lock.Take())
         RefuseWrite(shown);
     try {
         store();
@@ -622,18 +620,17 @@ std::optional<std::string> ReadFileBytes(const fs::path &path)
     return bytes;
 }
 
-void ReplaceFileContents(const fs::path &path, std::string_view content, const WriteStepHook &hook)
+void ReplaceFileContents(const fs::path &path, std::string_view content)
 {
     const fs::path target = FollowLinks(path);
-    WhileLocked(path, target, hook, [&] { Store(path, target, std::nullopt, content, hook); });
+    WhileLocked(path, target, [&] { Store(path, target, std::nullopt, content); });
 }
 
 void EditFileContents(const fs::path &path,
-                      const std::function<std::string(std::string_view)> &edit,
-                      const WriteStepHook &hook)
+                      const std::function<std::string(std::string_view)> &edit)
 {
     const fs::path target = FollowLinks(path);
-    WhileLocked(path, target, hook, [&] {
+    WhileLocked(path, target, [&] {
         std::optional<std::string> old;
         try {
             old = ReadFileBytes(target);
@@ -641,8 +638,7 @@ void EditFileContents(const fs::path &path,
             RefuseWrite(path);
         }
         const std::string content = edit(old ? std::string_view(*old) : std::string_view());
-        Store(path, target, old ? std::optional<std::string_view>(*old) : std::nullopt, content,
-              hook);
+        Store(path, target, old ? std::optional<std::string_view>(*old) : std::nullopt, content);
     });
 }
 

@@ -36,40 +36,18 @@ inline constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
 // std::bad_alloc when memory runs out.
 std::optional<std::string> ReadFileBytes(const std::filesystem::path &path);
 
-// The steps of a write, in the order they happen.
-enum class WriteStep {
-    Lock,
-    CreateTemporary,
-    Write,
-    CopyAttributes,
-    Flush,
-    Close,
-    Rename,
-    // Used instead of the temporary file where the file cannot be replaced
-    // but may be written: a folder that refuses new files, a file with other
-    // names (hard links), attributes that a new file could not carry.
-    OpenInPlace,
-    WriteInPlace,
-    TruncateInPlace,
-};
-
-// Asked before each step; true makes that step fail as a full disk would.
-using WriteStepHook = std::function<bool(WriteStep)>;
-
 // Makes `path` hold exactly `content`, or leaves it as it was and throws
 // SettingsError "Unable to write to <full path>". A symbolic link is followed
 // and kept; the file keeps its owner, permissions (ACLs included), extended
 // attributes and other names, and every state a crash can leave holds either
 // the old or the new content (in place: the new content padded with blanks).
-void ReplaceFileContents(const std::filesystem::path &path, std::string_view content,
-                         const WriteStepHook &hook = {});
+void ReplaceFileContents(const std::filesystem::path &path, std::string_view content);
 
 // Gives `edit` the file's bytes (empty when it does not exist) and stores what
 // it returns, as ReplaceFileContents does, while no other copy of the program
 // edits the same file. Throws as ReplaceFileContents; an unreadable file is
 // refused before `edit` runs, since writing over it would lose what it holds.
 void EditFileContents(const std::filesystem::path &path,
-                      const std::function<std::string(std::string_view)> &edit,
-                      const WriteStepHook &hook = {});
+                      const std::function<std::string(std::string_view)> &edit);
 
 }  // namespace pictoclip

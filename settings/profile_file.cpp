@@ -11,10 +11,7 @@
 
 namespace pictoclip {
 
-ProfileFile::ProfileFile(std::filesystem::path path, WriteStepHook hook)
-    : path_(std::move(path)), hook_(std::move(hook))
-{
-}
+ProfileFile::ProfileFile(std::filesystem::path path) : path_(std::move(path)) {}
 
 std::string ProfileFile::ReadText() const
 {
@@ -41,15 +38,12 @@ std::int32_t ProfileFile::ReadInteger(std::string_view section, std::string_view
 void ProfileFile::WriteString(std::string_view section, std::string_view key,
                               std::string_view value)
 {
-    EditFileContents(
-        path_,
-        [&](std::string_view bytes) {
-            if (!IsUtf16ProfileFile(bytes))
-                return WriteProfileString(bytes, section, key, value);
-            const ProfileText old = DecodeProfileFile(std::string(bytes));
-            return EncodeProfileFile(WriteProfileString(old.text, section, key, value), old);
-        },
-        hook_);
+    EditFileContents(path_, [&](std::string_view bytes) {
+        if (!IsUtf16ProfileFile(bytes))
+            return WriteProfileString(bytes, section, key, value);
+        const ProfileText old = DecodeProfileFile(std::string(bytes));
+        return EncodeProfileFile(WriteProfileString(old.text, section, key, value), old);
+    });
 }
 
 void ProfileFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value)

@@ -13,7 +13,7 @@ namespace pictoclip {
 // the disk before it returns, so a later failure keeps the earlier keys.
 class ProfileFile {
 public:
-    explicit ProfileFile(std::filesystem::path path, WriteStepHook hook = {});
+    explicit ProfileFile(std::filesystem::path path);
 
     // The whole file as text for ReadProfileString: empty when it is missing
     // or cannot be read, whatever the reason, memory running out included.
@@ -32,7 +32,6 @@ public:
 
 private:
     std::filesystem::path path_;
-    WriteStepHook hook_;
 };
 
 }  // namespace pictoclip

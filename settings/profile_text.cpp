@@ -55,8 +55,7 @@ public:
 
     bool Next(Line &line)
     {
-        while (pos_ < content_.size() && (content_[pos_] == '\r' || content_[pos_] == '\n'))
-            ++pos_;
+        while (pos_ < content_.size() && (content_[pos_] == '\r' || content_[pos_] == '\n')) ++pos_;
         if (pos_ >= content_.size())
             return false;
         const std::size_t end = std::min(Next('\r', nextCr_), Next('\n', nextLf_));

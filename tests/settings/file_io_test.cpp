@@ -8,6 +8,7 @@
 #include "settings/profile_file.h"
 #include "settings/profile_text.h"
 #include "settings/settings_error.h"
+#include "tests/settings/write_faults_fake.h"
 #include "tests/test_util.h"
 
 #ifndef _WIN32
@@ -25,8 +26,10 @@ namespace fs = std::filesystem;
 namespace pictoclip {
 namespace {
 
+using test::FailAt;
 using test::ReadFile;
 using test::ScopedTempDir;
+using test::ScopedWriteFaults;
 using test::WriteFile;
 
 std::string Message(const std::function<void()> &write)
@@ -143,8 +146,8 @@ TEST_P(ReplaceFileFailingStep, LeavesOldFileAndNoLitter)
     WriteFile(file, "[Form]\nLeft=1\n");
     const WriteStep failing = GetParam();
     EXPECT_EQ(Message([&] {
-                  ReplaceFileContents(file, "[Form]\nLeft=2\n",
-                                      [failing](WriteStep s) { return s == failing; });
+                  const ScopedWriteFaults faults(FailAt(failing));
+                  ReplaceFileContents(file, "[Form]\nLeft=2\n");
               }),
               Refusal(file));
     EXPECT_EQ(ReadFile(file), "[Form]\nLeft=1\n");
@@ -156,8 +159,10 @@ TEST_P(ReplaceFileFailingStep, NewFileIsWholeOrAbsent)
     ScopedTempDir dir;
     const fs::path file = dir / "pictoclip.ini";
     const WriteStep failing = GetParam();
-    const std::string message = Message(
-        [&] { ReplaceFileContents(file, "x", [failing](WriteStep s) { return s == failing; }); });
+    const std::string message = Message([&] {
+        const ScopedWriteFaults faults(FailAt(failing));
+        ReplaceFileContents(file, "x");
+    });
     if (message == "(no error)") {
         EXPECT_EQ(ReadFile(file), "x");  // a step a new file does not need
     } else {
@@ -174,6 +179,16 @@ INSTANTIATE_TEST_SUITE_P(FileIo, ReplaceFileFailingStep,
 
 #ifndef _WIN32
 
+// Ends the process with code 7 just before the step, as a crash there would.
+std::function<bool(WriteStep)> CrashAt(WriteStep step)
+{
+    return [step](WriteStep s) {
+        if (s == step)
+            _exit(7);
+        return false;
+    };
+}
+
 class ReplaceFileCrashDeathTest : public testing::TestWithParam<WriteStep> {};
 
 TEST_P(ReplaceFileCrashDeathTest, OldFileSurvivesCrashBeforeAnyStep)
@@ -183,13 +198,12 @@ TEST_P(ReplaceFileCrashDeathTest, OldFileSurvivesCrashBeforeAnyStep)
     const std::string old = "[Form]\nLeft=1\n" + std::string(100000, ';') + "\n";
     WriteFile(file, old);
     const WriteStep crashAt = GetParam();
-    EXPECT_EXIT(ReplaceFileContents(file, std::string(200000, 'n'),
-                                    [crashAt](WriteStep s) {
-                                        if (s == crashAt)
-                                            _exit(7);
-                                        return false;
-                                    }),
-                testing::ExitedWithCode(7), "");
+    EXPECT_EXIT(
+        {
+            const ScopedWriteFaults crash(CrashAt(crashAt));
+            ReplaceFileContents(file, std::string(200000, 'n'));
+        },
+        testing::ExitedWithCode(7), "");
     EXPECT_EQ(ReadFile(file), old);
 }
 
@@ -213,13 +227,12 @@ TEST_P(InPlaceCrashDeathTest, LeavesOldOrNewValues)
     WriteFile(file, old);
     fs::create_hard_link(file, dir / "other name.ini");
     const WriteStep crashAt = GetParam();
-    EXPECT_EXIT(ReplaceFileContents(file, next,
-                                    [crashAt](WriteStep s) {
-                                        if (s == crashAt)
-                                            _exit(7);
-                                        return false;
-                                    }),
-                testing::ExitedWithCode(7), "");
+    EXPECT_EXIT(
+        {
+            const ScopedWriteFaults crash(CrashAt(crashAt));
+            ReplaceFileContents(file, next);
+        },
+        testing::ExitedWithCode(7), "");
     const std::string left = ReadFile(file);
     if (crashAt == WriteStep::Flush || crashAt == WriteStep::TruncateInPlace) {
         EXPECT_EQ(left.substr(0, next.size()), next);
@@ -274,8 +287,10 @@ TEST_F(ReplaceFileTest, FailedStepsLeaveNoOpenFiles)
     const auto before = openFiles();
     for (WriteStep step : {WriteStep::CreateTemporary, WriteStep::Write, WriteStep::CopyAttributes,
                            WriteStep::Flush, WriteStep::Close, WriteStep::Rename}) {
-        Message(
-            [&] { ReplaceFileContents(file, "new", [step](WriteStep s) { return s == step; }); });
+        Message([&] {
+            const ScopedWriteFaults faults(FailAt(step));
+            ReplaceFileContents(file, "new");
+        });
     }
     EXPECT_EQ(openFiles(), before);
     EXPECT_EQ(ReadFile(file), "old");
@@ -299,14 +314,18 @@ TEST_F(ReplaceFileTest, PrivateFileStaysPrivateAtEveryStep)
     ASSERT_EQ(chmod(file.c_str(), 0600), 0);
     const mode_t mask = umask(022);
     std::vector<std::string> widened;
-    ReplaceFileContents(file, "[Form]\nLeft=2\n", [&](WriteStep step) {
-        for (const auto &entry : fs::directory_iterator(dir.path())) {
-            struct stat st {};
-            if (stat(entry.path().c_str(), &st) == 0 && (st.st_mode & 077) != 0)
-                widened.push_back(StepName({step, 0}) + ": " + PathToUtf8(entry.path().filename()));
-        }
-        return false;
-    });
+    {
+        const ScopedWriteFaults look([&](WriteStep step) {
+            for (const auto &entry : fs::directory_iterator(dir.path())) {
+                struct stat st {};
+                if (stat(entry.path().c_str(), &st) == 0 && (st.st_mode & 077) != 0)
+                    widened.push_back(StepName({step, 0}) + ": " +
+                                      PathToUtf8(entry.path().filename()));
+            }
+            return false;
+        });
+        ReplaceFileContents(file, "[Form]\nLeft=2\n");
+    }
     umask(mask);
     EXPECT_EQ(widened, std::vector<std::string>{});
     EXPECT_EQ(ReadFile(file), "[Form]\nLeft=2\n");
@@ -529,17 +548,23 @@ TEST_F(UnprivilegedTest, FailedInPlaceWritePutsOldBytesBack)
 {
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
     const fs::path f = file;
-    for (WriteStep step : {WriteStep::OpenInPlace, WriteStep::WriteInPlace, WriteStep::Flush}) {
-        EXPECT_EQ(RunUnprivileged([f, step] {
-                      const std::string message = Message([&] {
-                          ReplaceFileContents(f, "[Form]\nLeft=12345\n",
-                                              [step](WriteStep s) { return s == step; });
-                      });
-                      return message == Refusal(f) ? 0 : 1;
-                  }),
-                  0)
-            << int(step);
-        EXPECT_EQ(ReadFile(file), "[Form]\nLeft=1\n") << int(step);
+    // Longer content, then shorter, which is cut to its length at the end.
+    for (const char *content : {"[Form]\nLeft=12345\n", "[Form]\n"}) {
+        for (WriteStep step : {WriteStep::OpenInPlace, WriteStep::WriteInPlace, WriteStep::Flush,
+                               WriteStep::TruncateInPlace}) {
+            if (step == WriteStep::TruncateInPlace && std::string_view(content).size() > 14)
+                continue;
+            EXPECT_EQ(RunUnprivileged([f, step, content] {
+                          const std::string message = Message([&] {
+                              const ScopedWriteFaults faults(FailAt(step));
+                              ReplaceFileContents(f, content);
+                          });
+                          return message == Refusal(f) ? 0 : 1;
+                      }),
+                      0)
+                << int(step) << " " << content;
+            EXPECT_EQ(ReadFile(file), "[Form]\nLeft=1\n") << int(step) << " " << content;
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "settings/file_io.h"
 #include "settings/settings_error.h"
+#include "tests/settings/write_faults_fake.h"
 #include "tests/test_util.h"
 
 #ifndef _WIN32
@@ -177,11 +178,10 @@ INSTANTIATE_TEST_SUITE_P(Settings, LoadSettingsFromDataFile,
 
 class SaveSettingsTest : public testing::Test {
 protected:
-    std::string SaveMessage(std::int32_t left, std::int32_t top, std::string_view size,
-                            const WriteStepHook &hook = {})
+    std::string SaveMessage(std::int32_t left, std::int32_t top, std::string_view size)
     {
         try {
-            SaveSettings(file, left, top, size, hook);
+            SaveSettings(file, left, top, size);
         } catch (const SettingsError &e) {
             return e.what();
         }
@@ -249,13 +249,11 @@ TEST_F(SaveSettingsTest, BadSizeStoresPositionOnly)
 TEST_F(SaveSettingsTest, RefusedWriteKeepsEarlierKeysOnly)
 {
     WriteFile(file, "[Form]\r\nLeft=1\r\nTop=2\r\n[Font]\r\nSize=30\r\n");
-    // The second key's write is the second rename.
-    int renames = 0;
-    const auto failSecondWrite = [&](WriteStep s) {
-        return s == WriteStep::Rename && ++renames == 2;
-    };
-    EXPECT_EQ(SaveMessage(50, 60, "24", failSecondWrite),
-              "Unable to write to " + PathToUtf8(fs::absolute(file)));
+    // Every write fails once Left is stored: the disk is full from then on.
+    const test::ScopedWriteFaults fullAfterLeft([&](WriteStep s) {
+        return s == WriteStep::Write && ReadFile(file).find("Left=50") != std::string::npos;
+    });
+    EXPECT_EQ(SaveMessage(50, 60, "24"), "Unable to write to " + PathToUtf8(fs::absolute(file)));
     EXPECT_EQ(ReadFile(file), "[Form]\r\nLeft=50\r\nTop=2\r\n[Font]\r\nSize=30\r\n");
 }
 
