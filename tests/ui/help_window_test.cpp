@@ -7,7 +7,9 @@
 #include <QTest>
 #include <QWindow>
 
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "tests/test_util.h"
 #include "tests/ui/modal_helpers.h"
@@ -78,6 +80,18 @@ TEST_F(HelpWindowTest, CreatedHiddenWithItsTextAndLabels)
     EXPECT_EQ(help.Label1->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     EXPECT_EQ(help.Label8->palette().color(QPalette::WindowText), QColor(0, 255, 255));
     EXPECT_TRUE(help.windowIcon().isNull());
+}
+
+// The credits come from the build's configuration as they were typed there;
+// the test command configures a name and a city with quotes and backslashes.
+TEST_F(HelpWindowTest, CreditsShowAsConfigured)
+{
+    std::ifstream configured(PICTOCLIP_TEST_CREDITS);
+    std::string name;
+    std::string city;
+    ASSERT_TRUE(std::getline(configured, name) && std::getline(configured, city));
+    EXPECT_EQ(help.Label6->text(), QString::fromStdString(name));
+    EXPECT_EQ(help.Label3->text(), QString::fromStdString(city));
 }
 
 TEST_F(HelpWindowTest, EscapeClosesFromTheButtonButNotFromTheText)
