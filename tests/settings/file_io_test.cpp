@@ -251,6 +251,30 @@ INSTANTIATE_TEST_SUITE_P(FileIo, InPlaceCrashDeathTest,
                                          WriteStep::TruncateInPlace),
                          StepName);
 
+// The blanks that pad a UTF-16 file must be UTF-16 too, or the padded file
+// would read as something else.
+TEST(InPlaceCrash, Utf16FileIsPaddedInItsOwnCodeUnits)
+{
+    ScopedTempDir dir;
+    const fs::path file = dir / "pictoclip.ini";
+    auto utf16 = [](std::string_view ascii) {
+        std::string bytes = "\xFF\xFE";
+        for (const char c : ascii) bytes += {c, '\0'};
+        return bytes;
+    };
+    WriteFile(file, utf16("[Form]\r\nLeft=123456789\r\n; a comment to make it long\r\n"));
+    fs::create_hard_link(file, dir / "other name.ini");
+    EXPECT_EXIT(
+        {
+            const ScopedWriteFaults crash(CrashAt(WriteStep::TruncateInPlace));
+            ProfileFile(file).WriteInteger("Form", "Left", 5);
+        },
+        testing::ExitedWithCode(7), "");
+    // The old file, shorter by the value's eight characters, then eight spaces.
+    EXPECT_EQ(ReadFile(file), utf16("[Form]\r\nLeft=5\r\n; a comment to make it long\r\n        "));
+    EXPECT_EQ(ProfileFile(file).ReadInteger("Form", "Left", 0), 5);
+}
+
 TEST_F(ReplaceFileTest, HardLinkedFileIsWrittenForEveryName)
 {
     WriteFile(file, "[Form]\nLeft=1\n" + std::string(100, ';'));
