@@ -412,8 +412,12 @@ TEST_F(MainWindowTest, LayoutScalesFromTheDesign)
     EXPECT_EQ(tile("StaticText7")->geometry(), scale.rect(128, 104, 33, 41));
     EXPECT_LT(tile("StaticText7")->font().pointSize(), tile("StaticText8")->font().pointSize());
 
-    const double dpi = window->screen()->logicalDotsPerInch();
-    EXPECT_EQ(window->font().pixelSize(), qRound(13 * dpi / 120));
+    // 13 device pixels at 120 dpi, whatever part of that Qt's scaling takes.
+    const QScreen *screen = window->screen();
+    const double dpr = screen->devicePixelRatio();
+    const double devicePixels =
+        window->font().pointSizeF() * screen->logicalDotsPerInch() / 72 * dpr;
+    EXPECT_NEAR(devicePixels, qRound(13 * screen->logicalDotsPerInch() * dpr / 120), 1e-9);
     EXPECT_EQ(window->btnCopy->text(), "Ctrl+C");
     EXPECT_EQ(window->Label1->text(), "Font");
     EXPECT_EQ(window->Label2->text(), "size (pt)");
