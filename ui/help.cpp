@@ -64,6 +64,7 @@ TfmHelp::TfmHelp(QWidget *mainWindow)
     centred.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     Memo1->document()->setDefaultTextOption(centred);
     Memo1->setPlainText(QString::fromLatin1(kMemoText));
+    Memo1->setAccessibleName(tr("How to use PictoClip"));
 
     Panel1 = new Panel(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

@@ -17,6 +17,7 @@
 #include "core/snippet.h"
 #include "settings/integer_syntax.h"
 #include "settings/settings.h"
+#include "ui/accessibility.h"
 #include "ui/fonts.h"
 #include "ui/help.h"
 #include "ui/messages.h"
@@ -25,18 +26,13 @@
 #include "ui/scaling.h"
 #include "ui/widgets.h"
 
-namespace {
-
-const QColor kSelectedFace(255, 0, 0);
-
-}  // namespace
-
 TfmMain::TfmMain(std::filesystem::path settingsFile, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::WindowStaysOnTopHint),
       settingsFile(std::move(settingsFile))
 {
+    accessibility::install();
     setObjectName(QStringLiteral("fmMain"));
     setWindowTitle(QStringLiteral("PictoClip"));
     setWindowIcon(QIcon(QPixmap::fromImage(pictures::programIcon())));
@@ -107,7 +103,8 @@ void TfmMain::createBottomBar(const Scaling &scale)
     btnCopy->setGeometry(scale.rect(152, 4, 91, 33));
     btnCopy->setFont(scale.font(serif, 12, true));
     setPaletteColor(btnCopy, QPalette::ButtonText, Qt::red);
-    btnCopy->setAccessibleName(tr("Copy the HTML code"));
+    // A user names a control by what it shows.
+    btnCopy->setAccessibleName(tr("Ctrl+C: copy the HTML code"));
 
     connect(btnCopy, &QPushButton::clicked, this,
             [this] { runGuarded([this] { btnCopyClick(); }); });
@@ -165,10 +162,10 @@ void TfmMain::closeEvent(QCloseEvent *event)
 void TfmMain::st1Click(TileWidget *tile)
 {
     // The tile's colour, not SelectedSymbol, tells whether it is selected.
-    if (tile->faceColor() == kSelectedFace)
+    if (tile->isSelected())
         return;
     DeSelectAllButtons();
-    tile->setFaceColor(kSelectedFace);
+    tile->setFaceColor(TileWidget::selectedFace());
     SelectedSymbol = tile;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/widgets.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -75,8 +76,15 @@ void TileWidget::setFaceColor(const QColor &color)
 {
     if (color == faceColor_)
         return;
+    const bool wasSelected = isSelected();
     faceColor_ = color;
     update();
+    if (isSelected() != wasSelected) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TileWidget::paintEvent(QPaintEvent *)

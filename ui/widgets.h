@@ -42,6 +42,11 @@ public:
     const pictoclip::SymbolTile &tile() const { return tile_; }
     QColor faceColor() const { return faceColor_; }
     void setFaceColor(const QColor &color);
+    // Pure red: the face of the selected tile.
+    static QColor selectedFace() { return QColor(255, 0, 0); }
+    bool isSelected() const { return faceColor_ == selectedFace(); }
+    // Clicks the tile as the mouse does.
+    void click() { emit clicked(); }
     // What the tile draws: the caption in the tile's font where that font is
     // installed, otherwise the Unicode character its glyph stands for.
     QString shownText() const { return shownText_; }

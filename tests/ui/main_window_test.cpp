@@ -459,9 +459,40 @@ TEST_F(MainWindowTest, ControlsTellAssistiveTechnologyWhatTheyAre)
     EXPECT_EQ(accessible(tile("st1"), QAccessible::Name), "Victory hand");
     EXPECT_EQ(accessible(tile("st1"), QAccessible::Description), "Wingdings, letter A");
     EXPECT_EQ(accessible(tile("StaticText15"), QAccessible::Name), "Black heart suit");
-    for (QWidget *w : std::initializer_list<QWidget *>{window->btnCopy, window->btnHelp,
-                                                       window->eFontSize, window->UpDownSize})
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             window->btnCopy, window->btnHelp, window->eFontSize, window->UpDownSize, help->Memo1})
         EXPECT_FALSE(accessible(w, QAccessible::Name).isEmpty()) << w->objectName().toStdString();
+    // A user says what they see.
+    EXPECT_TRUE(accessible(window->btnCopy, QAccessible::Name).contains("Ctrl+C"));
+}
+
+TEST_F(MainWindowTest, TilesAreRadioButtonsPressedThroughAssistiveTechnology)
+{
+    auto *first = tile("st1");
+    auto *last = tile("StaticText15");
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(first);
+    QAccessibleInterface *b = QAccessible::queryAccessibleInterface(last);
+    ASSERT_TRUE(a && a->actionInterface() && b && b->actionInterface());
+    EXPECT_EQ(a->role(), QAccessible::RadioButton);
+    EXPECT_EQ(a->actionInterface()->actionNames(),
+              QStringList{QAccessibleActionInterface::pressAction()});
+    EXPECT_TRUE(a->state().checkable);
+    EXPECT_FALSE(a->state().checked);
+    EXPECT_FALSE(a->state().focusable);
+
+    a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(window->SelectedSymbol, first);
+    EXPECT_EQ(redTiles(), QList<TileWidget *>{first});
+    EXPECT_TRUE(a->state().checked);
+
+    b->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(window->SelectedSymbol, last);
+    EXPECT_EQ(redTiles(), QList<TileWidget *>{last});
+    EXPECT_FALSE(a->state().checked);
+    EXPECT_TRUE(b->state().checked);
+    // Actions other than a press leave the selection alone.
+    a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(window->SelectedSymbol, last);
 }
 
 }  // namespace
