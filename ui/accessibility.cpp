@@ -42,12 +42,16 @@ private:
     TileWidget *tile() const { return static_cast<TileWidget *>(widget()); }
 };
 
-QAccessibleInterface *tileFactory(const QString &className, QObject *object)
+QAccessibleInterface *factory(const QString &className, QObject *object)
 {
     if (className == QLatin1String("TileWidget")) {
         if (auto *tile = qobject_cast<TileWidget *>(object))
             return new TileAccessible(tile);
     }
+    // A plain top-level widget would be a filler; a screen reader names the
+    // window it enters by its frame.
+    if (className == QLatin1String("TfmMain") && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
     return nullptr;
 }
 
@@ -132,7 +136,7 @@ void install()
     if (installed)
         return;
     installed = true;
-    QAccessible::installFactory(tileFactory);
+    QAccessible::installFactory(factory);
 #ifdef PICTOCLIP_ATSPI_GUARD
     static BridgeWatcher watcher;
     QAccessible::installActivationObserver(&watcher);

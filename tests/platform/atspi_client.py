@@ -87,6 +87,7 @@ app = find_app("PictoClip")
 window = app[0]
 pid = app.get_process_id()
 tiles = [o for o in descendants(app) if o.getRole() == pyatspi.ROLE_RADIO_BUTTON]
+check("the main window is a frame", "frame", window.getRoleName())
 check("the 18 tiles are radio buttons", 18, len(tiles))
 heart = next(t for t in tiles if t.name == "Black heart suit")
 check("a tile's description", "Symbol, letter \u00a9", heart.description)

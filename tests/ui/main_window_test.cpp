@@ -464,6 +464,10 @@ TEST_F(MainWindowTest, ControlsTellAssistiveTechnologyWhatTheyAre)
         EXPECT_FALSE(accessible(w, QAccessible::Name).isEmpty()) << w->objectName().toStdString();
     // A user says what they see.
     EXPECT_TRUE(accessible(window->btnCopy, QAccessible::Name).contains("Ctrl+C"));
+    QAccessibleInterface *main = QAccessible::queryAccessibleInterface(window.get());
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->role(), QAccessible::Window);
+    EXPECT_EQ(main->text(QAccessible::Name), "PictoClip");
 }
 
 TEST_F(MainWindowTest, TilesAreRadioButtonsPressedThroughAssistiveTechnology)
