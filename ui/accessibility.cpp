@@ -6,9 +6,12 @@
 
 #ifdef PICTOCLIP_ATSPI_GUARD
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
+#include <QHash>
 #include <QPointer>
+#include <QXmlStreamReader>
 #endif
 
 #include "ui/widgets.h"
@@ -59,14 +62,49 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
 
 constexpr char kBridgePath[] = "/org/a11y/atspi/accessible";
 
-// Qt 6.4's AT-SPI adaptor takes a second argument from every
-// org.freedesktop.DBus.Properties call, and GetAll has none (QTBUG-107897):
-// any client on the accessibility bus could crash the program. This stands in
-// front of the adaptor and leaves what is not a well-formed Get or Set to
-// QtDBus's own property handling, which answers it, as later Qt does.
-class PropertiesGuard : public QDBusVirtualObject {
+// What an introspection document declares: every method's in-argument
+// signature by "interface.method", and every property as "interface:name".
+QHash<QString, QString> declaredMembers(const QString &xml)
+{
+    QHash<QString, QString> signatures;
+    // The adaptor's document is a list of interfaces without a root element.
+    QXmlStreamReader reader(QLatin1String("<node>") + xml + QLatin1String("</node>"));
+    QString interface;
+    QString method;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            const QXmlStreamAttributes attributes = reader.attributes();
+            if (reader.name() == QLatin1String("interface")) {
+                interface = attributes.value(QLatin1String("name")).toString();
+            } else if (reader.name() == QLatin1String("method")) {
+                method = interface + u'.' + attributes.value(QLatin1String("name")).toString();
+                signatures.insert(method, QString());
+            } else if (reader.name() == QLatin1String("property")) {
+                signatures.insert(
+                    interface + u':' + attributes.value(QLatin1String("name")).toString(),
+                    QString());
+            } else if (reader.name() == QLatin1String("arg") && !method.isEmpty() &&
+                       attributes.value(QLatin1String("direction")) != QLatin1String("out")) {
+                signatures[method] += attributes.value(QLatin1String("type"));
+            }
+        } else if (reader.isEndElement() && reader.name() == QLatin1String("method")) {
+            method.clear();
+        }
+    }
+    return signatures;
+}
+
+// Qt 6.4's AT-SPI adaptor reads the arguments it expects without counting
+// them: it takes a second one from every org.freedesktop.DBus.Properties
+// call, which GetAll has not (QTBUG-107897), and the first from a DoAction
+// sent without one. Any client on the accessibility bus could crash the
+// program. This stands in front of the adaptor and passes it only calls whose
+// arguments are those it declares, and answers the rest with an error; as in
+// later Qt, QtDBus's own property handling answers GetAll.
+class BridgeGuard : public QDBusVirtualObject {
 public:
-    PropertiesGuard(QDBusVirtualObject *adaptor, QObject *parent)
+    BridgeGuard(QDBusVirtualObject *adaptor, QObject *parent)
         : QDBusVirtualObject(parent), adaptor(adaptor)
     {
     }
@@ -80,22 +118,52 @@ public:
     {
         if (!adaptor)
             return false;
-        if (message.interface() == QLatin1String("org.freedesktop.DBus.Properties") &&
-            !isGetOrSet(message))
+        if (takesArguments(message))
+            return adaptor->handleMessage(message, connection);
+        // QtDBus answers what is left of Properties, GetAll included.
+        if (message.interface() == QLatin1String("org.freedesktop.DBus.Properties"))
             return false;
-        return adaptor->handleMessage(message, connection);
+        return connection.send(message.createErrorReply(
+            QDBusError::InvalidArgs, QStringLiteral("Wrong arguments (%1) for %2")
+                                         .arg(message.signature(), message.member())));
     }
 
 private:
-    static bool isGetOrSet(const QDBusMessage &message)
+    bool takesArguments(const QDBusMessage &message)
     {
-        return (message.member() == QLatin1String("Get") &&
-                message.signature() == QLatin1String("ss")) ||
-               (message.member() == QLatin1String("Set") &&
-                message.signature() == QLatin1String("ssv"));
+        const QString interface = message.interface();
+        const QString member = message.member();
+        const bool properties = interface == QLatin1String("org.freedesktop.DBus.Properties");
+        if (!properties && !interface.startsWith(QLatin1String("org.a11y.atspi.")))
+            return true;
+        // Few objects differ in their interfaces, so few documents are parsed.
+        const QString xml = adaptor->introspect(message.path());
+        auto known = memberCache.constFind(xml);
+        if (known == memberCache.cend())
+            known = memberCache.insert(xml, declaredMembers(xml));
+        if (properties) {
+            // The adaptor serves Get and Set of "Name" as a method "GetName", so
+            // only a declared property may be named, or a method would run
+            // with the wrong arguments.
+            const bool getOrSet =
+                (member == QLatin1String("Get") && message.signature() == QLatin1String("ss")) ||
+                (member == QLatin1String("Set") && message.signature() == QLatin1String("ssv"));
+            const QList<QVariant> arguments = message.arguments();
+            return getOrSet &&
+                   known->contains(arguments.at(0).toString() + u':' + arguments.at(1).toString());
+        }
+        const auto declared = known->constFind(interface + u'.' + member);
+        if (declared != known->cend())
+            return message.signature() == *declared;
+        // Undeclared, the adaptor still serves every interface's methods on
+        // any object; of them only Accessible's GetInterfaces is safe, as it
+        // reads no argument.
+        return interface == QLatin1String("org.a11y.atspi.Accessible") &&
+               message.signature().isEmpty();
     }
 
     QPointer<QDBusVirtualObject> adaptor;
+    QHash<QString, QHash<QString, QString>> memberCache;
 };
 
 // Puts the guard in the adaptor's place once the bridge has registered it on
@@ -107,10 +175,10 @@ void guardBridge()
         return;
     const QString path = QLatin1String(kBridgePath);
     auto *adaptor = qobject_cast<QDBusVirtualObject *>(bus.objectRegisteredAt(path));
-    if (!adaptor || dynamic_cast<PropertiesGuard *>(adaptor))
+    if (!adaptor || dynamic_cast<BridgeGuard *>(adaptor))
         return;
     bus.unregisterObject(path);
-    bus.registerVirtualObject(path, new PropertiesGuard(adaptor, QCoreApplication::instance()),
+    bus.registerVirtualObject(path, new BridgeGuard(adaptor, QCoreApplication::instance()),
                               QDBusConnection::SubPath);
 }
 

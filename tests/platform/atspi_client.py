@@ -117,8 +117,9 @@ snippet = "<font style='font-size:20pt;font-family:Symbol'>&#169;</font>"
 wait_until(lambda: clipboard() == snippet)
 check("the copy pressed by its action puts the snippet on the clipboard", snippet, clipboard())
 
-# Property calls with one argument where Qt 6.4 reads two, to the objects
-# where they crashed it and to a tile and the application root.
+# Calls with fewer arguments than Qt 6.4 reads, to the objects where they
+# crashed it and to a tile and the application root: each must be refused
+# with an error, as later Qt does, not served.
 session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
 address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
                             GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
@@ -137,23 +138,30 @@ def name_over_dbus(path):
 
 targets = {"main window": window, "palette panel": window[0], "bottom bar": window[1],
            "tile": heart, "application": app}
-calls = {"GetAll": ("GetAll", "org.a11y.atspi.Accessible"),
-         "Get without a property": ("Get", "org.a11y.atspi.Accessible")}
+properties = "org.freedesktop.DBus.Properties"
+one_interface = GLib.Variant("(s)", ("org.a11y.atspi.Accessible",))
+calls = {"GetAll": (properties, "GetAll", one_interface),
+         "Get without a property": (properties, "Get", one_interface),
+         # Qt serves Get of "X" as its method "GetX", which takes three here.
+         "Get naming a method": (properties, "Get", GLib.Variant(
+             "(ss)", ("org.a11y.atspi.Component", "AccessibleAtPoint"))),
+         "DoAction without an index": ("org.a11y.atspi.Action", "DoAction", None),
+         "GetChildAtIndex without an index": ("org.a11y.atspi.Accessible", "GetChildAtIndex", None)}
 for target_name, target in targets.items():
     path = target.path
-    for call_name, (member, interface) in calls.items():
+    for call_name, (interface, member, arguments) in calls.items():
         try:
-            bus.call_sync(service, path, "org.freedesktop.DBus.Properties", member,
-                          GLib.Variant("(s)", (interface,)), None, Gio.DBusCallFlags.NONE,
-                          5000, None)
-            answer = "answered"
+            bus.call_sync(service, path, interface, member, arguments, None,
+                          Gio.DBusCallFlags.NONE, 5000, None)
+            answer = "served with arguments it lacks"
         except GLib.Error as error:
-            # An error reply from the program is an answer; a dropped
-            # connection or a vanished name is not.
+            # The program's own error reply; not a dropped connection or a
+            # vanished name.
             remote = Gio.DBusError.get_remote_error(error) or ""
-            answer = "answered" if remote.startswith("org.freedesktop.DBus.Error.Unknown") \
+            answer = "refused" if remote.startswith(("org.freedesktop.DBus.Error.Unknown",
+                                                     "org.freedesktop.DBus.Error.InvalidArgs")) \
                 else f"{remote}: {error.message}"
-        check(f"{call_name} to the {target_name} is answered", "answered", answer)
+        check(f"{call_name} to the {target_name} is refused", "refused", answer)
     check(f"the program lives on after the calls to the {target_name}", True,
           subprocess.run(["kill", "-0", str(pid)]).returncode == 0)
     try:
