@@ -79,7 +79,7 @@ void TileWidget::setFaceColor(const QColor &color)
     const bool wasSelected = isSelected();
     faceColor_ = color;
     update();
-    if (isSelected() != wasSelected) {
+    if (isSelected() != wasSelected && QAccessible::isActive()) {
         QAccessible::State changed;
         changed.checked = true;
         QAccessibleStateChangeEvent event(this, changed);
