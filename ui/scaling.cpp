@@ -25,8 +25,8 @@ Scaling::Scaling(const QScreen *screen)
     // device-pixel ratio; their product is the screen's own resolution.
     devicePixelRatio_ = screen ? screen->devicePixelRatio() : 1.0;
     const double logicalDpi = screen ? screen->logicalDotsPerInch() : 96.0;
-    const double dpi = logicalDpi * devicePixelRatio_;
-    const int fontPixels = int(std::lround(kDesignFontPixels * dpi / kDesignDpi));
+    dpi_ = logicalDpi * devicePixelRatio_;
+    const int fontPixels = int(std::lround(kDesignFontPixels * dpi_ / kDesignDpi));
 
     // A font of `fontPixels` pixels, measured as such: the cell in device pixels.
     QFont measured(fonts::windowFamily());
@@ -60,8 +60,11 @@ QSize Scaling::size(int width, int height) const
 
 int Scaling::points(int designPoints) const
 {
-    // Qt's points are physical on every screen, so only the ratio applies.
-    return std::max(1, int(std::lround(designPoints * ratio_)));
+    // A design font is a pixel height at 120 dpi. Its point size on this
+    // screen is that of the same pixel height here, and then it scales by the
+    // ratio, as every length does.
+    const long onScreen = std::lround(designPoints * kDesignDpi / dpi_);
+    return std::max(1, int(std::lround(onScreen * ratio_)));
 }
 
 QFont Scaling::font(const QString &family, int points, bool bold) const

@@ -25,7 +25,7 @@ public:
     // Scales edges rather than sizes, so that adjacent controls stay adjacent.
     QRect rect(int left, int top, int width, int height) const;
     QSize size(int width, int height) const;
-    // A point size designed at 120 pixels per inch, scaled by the ratio.
+    // A point size designed at 120 pixels per inch, for this screen.
     int points(int designPoints) const;
     // A font of a control's own, designed at `points` at 120 pixels per inch.
     QFont font(const QString &family, int points, bool bold = false) const;
@@ -34,4 +34,5 @@ private:
     QFont windowFont_;
     double ratio_ = 1.0;
     double devicePixelRatio_ = 1.0;
+    double dpi_ = 120.0;
 };

@@ -2,8 +2,9 @@
 # Starts PictoClip on a real X screen at several resolutions, set through
 # Xft.dpi as desktops set it, and checks the client areas in screen pixels
 # against the scaling rule: the window font at 13 px x dpi / 120, its text
-# cell measured at that size, every design length times cell / 16.
-# usage: dpi_test.sh PATH_TO_PictoClip
+# cell measured at that size, every design length times cell / 16; and runs
+# the window test of the controls' own fonts on the same screens.
+# usage: dpi_test.sh PATH_TO_PictoClip PATH_TO_ui_tests
 set -uo pipefail
 source "$(dirname "$0")/../e2e/x11_session.sh"
 
@@ -47,6 +48,11 @@ while read -r dpi font_px cell; do
 
     kill "$app_pid"
     wait "$app_pid" 2>/dev/null
+
+    "$2" --gtest_filter=MainWindowTest.OwnFontsScaleWithTheWindow >"$e2e_work/fonts.log" 2>&1
+    status=$?
+    ((status == 0)) || grep -A4 "Failure" "$e2e_work/fonts.log"
+    check "$dpi dpi: the controls' own fonts scale with the window" 0 "$status"
 done <<'TABLE'
 96 10 11
 120 13 15

@@ -425,6 +425,29 @@ TEST_F(MainWindowTest, LayoutScalesFromTheDesign)
     EXPECT_EQ(window->btnCopy->palette().color(QPalette::ButtonText), kRed);
 }
 
+// Run on the real screen at several resolutions too, by the platform tests.
+TEST_F(MainWindowTest, OwnFontsScaleWithTheWindow)
+{
+    const QScreen *screen = window->screen();
+    const double dpr = screen->devicePixelRatio();
+    const double dpi = screen->logicalDotsPerInch() * dpr;
+    // Screen pixels per design pixel, as the window really came out.
+    const double ratio = window->width() * dpr / 248;
+    // Rounding to whole points twice, on this screen and after scaling.
+    const double slack = dpi / 72 * (1 + ratio) / 2;
+    struct Case {
+        QWidget *control;
+        int designPixels;
+    };
+    for (const Case &c :
+         {Case{tile("st1"), 30}, Case{tile("StaticText7"), 27}, Case{window->Label1, 17},
+          Case{window->Label2, 15}, Case{window->btnCopy, 20}}) {
+        const double pixels = c.control->font().pointSizeF() * dpi / 72;
+        EXPECT_NEAR(pixels, c.designPixels * ratio, slack)
+            << c.control->objectName().toStdString() << " at " << dpi << " dpi";
+    }
+}
+
 TEST_F(MainWindowTest, TilesShowTheirSymbolWithoutTheSymbolFonts)
 {
     window->show();
