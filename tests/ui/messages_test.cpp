@@ -95,6 +95,7 @@ TEST(Messages, GuardShowsFailureWithStopIconAndRunsOn)
     EXPECT_EQ(seen.title, applicationTitle());
 
     SeenBox none;
+    const auto noAnswer = answerNextBox(&none);
     runGuarded([] {});
     EXPECT_FALSE(none.seen);
 }

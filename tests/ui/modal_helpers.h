@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -24,8 +25,10 @@ struct SeenBox {
 // was never needed cannot catch a later test's box.
 using PendingAnswer = std::unique_ptr<QTimer>;
 
-// Waits for the next modal window and hands it to `act` (which must close
-// it), while the caller's own call blocks in that window's loop.
+// Waits for the next modal window and hands it to `act`, which should close
+// it, while the caller's own call blocks in that window's loop. Should `act`
+// leave it open (a failed assertion returns early), it is closed here, so
+// that the caller's call returns and the test fails instead of hanging.
 [[nodiscard]] inline PendingAnswer whenModalOpens(std::function<void(QWidget *)> act)
 {
     auto timer = std::make_unique<QTimer>();
@@ -35,7 +38,10 @@ using PendingAnswer = std::unique_ptr<QTimer>;
         if (!modal || !modal->isVisible())
             return;
         t->stop();
+        const QPointer<QWidget> opened(modal);
         act(modal);
+        if (opened && opened->isVisible())
+            opened->close();
     });
     timer->start();
     return timer;
