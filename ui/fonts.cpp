@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QHash>
+#include <QRawFont>
 
 namespace fonts {
 
@@ -23,6 +24,15 @@ bool isInstalled(const QString &family)
     }
     known.insert(family, found);
     return found;
+}
+
+bool hasGlyph(const QString &family, char32_t code)
+{
+    // The raw font is the face the family resolves to, without the fallback
+    // that would draw a missing glyph from another font.
+    const QRawFont face = QRawFont::fromFont(QFont(family));
+    return face.isValid() && face.familyName().compare(family, Qt::CaseInsensitive) == 0 &&
+           face.supportsCharacter(static_cast<uint>(code));
 }
 
 QString firstInstalled(const QStringList &choices)

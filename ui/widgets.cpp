@@ -58,12 +58,14 @@ TileWidget::TileWidget(const pictoclip::SymbolTile &tile, int points, QWidget *p
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     const QString family = qt_text::fromUtf8(tile.fontFamily);
+    const QString caption = qt_text::fromCaption(tile.caption);
     QFont glyphFont;
-    if (fonts::isInstalled(family)) {
+    if (fonts::isInstalled(family) && fonts::hasGlyph(family, caption.at(0).unicode())) {
         glyphFont.setFamily(family);
-        shownText_ = qt_text::fromCaption(tile.caption);
+        shownText_ = caption;
     } else {
-        // Never the substituted family: it would draw a plain letter.
+        // Never the substituted family, nor a symbol font without this
+        // glyph: one would draw a plain letter, the other nothing.
         glyphFont.setFamilies(fonts::symbolFallbackFamilies());
         shownText_ = QString::fromUcs4(&tile.symbol, 1);
     }

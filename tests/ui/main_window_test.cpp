@@ -4,6 +4,8 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -421,28 +423,67 @@ TEST_F(MainWindowTest, LayoutScalesFromTheDesign)
     EXPECT_EQ(window->btnCopy->palette().color(QPalette::ButtonText), kRed);
 }
 
+// How much of a tile's face is drawn on, and whether in colour.
+struct Drawn {
+    int ink = 0;
+    bool coloured = false;
+};
+
+Drawn DrawnOn(TileWidget *w)
+{
+    const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int face = w->faceColor().value();
+    Drawn d;
+    for (int y = 2; y < image.height() - 2; ++y) {
+        for (int x = 2; x < image.width() - 2; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            d.ink += c.value() < face - 60;
+            d.coloured |= qAbs(c.red() - c.green()) > 8 || qAbs(c.green() - c.blue()) > 8;
+        }
+    }
+    return d;
+}
+
 TEST_F(MainWindowTest, TilesShowTheirSymbolWithoutTheSymbolFonts)
 {
+    for (const char *family : {"Wingdings", "Webdings", "Symbol"}) {
+        if (fonts::isInstalled(QString::fromLatin1(family)))
+            GTEST_SKIP() << family << " is installed here";
+    }
     window->show();
     for (const pictoclip::SymbolTile &t : pictoclip::kPalette) {
         TileWidget *w = tile(t.controlName.data());
-        if (fonts::isInstalled(QString::fromUtf8(t.fontFamily.data(), t.fontFamily.size())))
-            continue;
         EXPECT_EQ(w->shownText(), QString::fromUcs4(&t.symbol, 1)) << t.controlName;
         // Something is drawn, in black and greys only: no colour-emoji glyph.
-        const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const int face = w->faceColor().value();
-        int ink = 0;
-        bool coloured = false;
-        for (int y = 2; y < image.height() - 2; ++y) {
-            for (int x = 2; x < image.width() - 2; ++x) {
-                const QColor c = image.pixelColor(x, y);
-                ink += c.value() < face - 60;
-                coloured |= qAbs(c.red() - c.green()) > 8 || qAbs(c.green() - c.blue()) > 8;
-            }
+        const Drawn d = DrawnOn(w);
+        EXPECT_GT(d.ink, 20) << t.controlName << " draws nothing";
+        EXPECT_FALSE(d.coloured) << t.controlName;
+    }
+}
+
+// Wine's own Wingdings, Webdings and Symbol have only a few glyphs: of the
+// palette's codes, only Symbol's 0xA9. A tile draws its caption in the
+// named font only where that font has it, and every tile draws its symbol.
+TEST(PartialSymbolFonts, TilesDrawOnlyTheGlyphsTheFontHas)
+{
+    const QString folder = QStringLiteral("/usr/share/wine/fonts/");
+    for (const char *file : {"wingding.ttf", "webdings.ttf", "symbol.ttf"}) {
+        if (QFontDatabase::addApplicationFont(folder + QLatin1String(file)) < 0)
+            GTEST_SKIP() << "no " << file << " from fonts-wine here";
+    }
+    ScopedTempDir dir;
+    TfmMain window(dir / "pictoclip.ini");
+    window.show();
+    for (const pictoclip::SymbolTile &t : pictoclip::kPalette) {
+        auto *w = window.findChild<TileWidget *>(QString::fromUtf8(t.controlName.data()));
+        ASSERT_NE(w, nullptr);
+        const bool ownGlyph = t.fontFamily == "Symbol";
+        EXPECT_EQ(w->shownText(), ownGlyph ? QString(QChar(0xA9)) : QString::fromUcs4(&t.symbol, 1))
+            << t.controlName;
+        if (ownGlyph) {
+            EXPECT_EQ(QFontInfo(w->font()).family(), "Symbol");
         }
-        EXPECT_GT(ink, 20) << t.controlName << " draws nothing";
-        EXPECT_FALSE(coloured) << t.controlName;
+        EXPECT_GT(DrawnOn(w).ink, 20) << t.controlName << " draws nothing";
     }
 }
 
