@@ -1,5 +1,7 @@
 #include "ui/widgets.h"
 
+#include <qdrawutil.h>
+#include <QBitmap>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -36,19 +38,18 @@ QLabel *makeLabel(const QString &name, const QString &text, const QFont &font, c
     return label;
 }
 
-Panel::Panel(QWidget *parent) : QWidget(parent) {}
-
-void Panel::paintEvent(QPaintEvent *)
+Panel::Panel(QWidget *parent) : QFrame(parent)
 {
-    QPainter p(this);
-    const QRect r = rect();
-    p.fillRect(r, Qt::black);
-    p.setPen(palette().color(QPalette::Light));
-    p.drawLine(r.topLeft(), r.topRight());
-    p.drawLine(r.topLeft(), r.bottomLeft());
-    p.setPen(palette().color(QPalette::Dark));
-    p.drawLine(r.bottomLeft(), r.bottomRight());
-    p.drawLine(r.topRight(), r.bottomRight());
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setLineWidth(1);
+}
+
+void Panel::paintEvent(QPaintEvent *event)
+{
+    // Filled here rather than through the palette's Window role, which the
+    // panel's children would inherit.
+    QPainter(this).fillRect(rect(), Qt::black);
+    QFrame::paintEvent(event);
 }
 
 TileWidget::TileWidget(const pictoclip::SymbolTile &tile, int points, QWidget *parent)
@@ -84,25 +85,18 @@ void TileWidget::setFaceColor(const QColor &color)
 void TileWidget::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    QRect r = rect();
-    // A soft bevel around a sunken border, then the face.
-    auto frame = [&p](QRect box, const QColor &topLeft, const QColor &bottomRight) {
-        p.setPen(topLeft);
-        p.drawLine(box.topLeft(), box.topRight());
-        p.drawLine(box.topLeft(), box.bottomLeft());
-        p.setPen(bottomRight);
-        p.drawLine(box.bottomLeft(), box.bottomRight());
-        p.drawLine(box.topRight(), box.bottomRight());
-    };
     const QPalette &pal = palette();
-    frame(r, pal.color(QPalette::Light), pal.color(QPalette::Mid));
-    r.adjust(1, 1, -1, -1);
-    frame(r, pal.color(QPalette::Dark), pal.color(QPalette::Light));
-    r.adjust(1, 1, -1, -1);
-    p.fillRect(r, faceColor_);
+    // A soft bevel (its shaded side in Mid rather than Dark) around a sunken
+    // border, then the face.
+    QPalette soft = pal;
+    soft.setColor(QPalette::Dark, pal.color(QPalette::Mid));
+    qDrawShadePanel(&p, rect(), soft, false, 1);
+    const QBrush face(faceColor_);
+    qDrawShadePanel(&p, rect().adjusted(1, 1, -1, -1), pal, true, 1, &face);
     p.setPen(pal.color(QPalette::WindowText));
     p.setFont(font());
-    p.drawText(r, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, shownText_);
+    p.drawText(rect().adjusted(2, 2, -2, -2), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
+               shownText_);
 }
 
 void TileWidget::mousePressEvent(QMouseEvent *event)
@@ -200,14 +194,10 @@ PictureButton::PictureButton(const QImage &image, int frameWidth, const QString 
                              QWidget *parent)
     : QPushButton(text, parent)
 {
-    QImage frame =
-        image.copy(0, 0, frameWidth, image.height()).convertToFormat(QImage::Format_ARGB32);
-    const QRgb transparent = image.pixel(0, image.height() - 1);
-    for (int y = 0; y < frame.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(frame.scanLine(y));
-        std::replace(line, line + frame.width(), transparent, QRgb(0));
-    }
-    setIcon(QIcon(QPixmap::fromImage(frame)));
+    QPixmap frame = QPixmap::fromImage(image.copy(0, 0, frameWidth, image.height()));
+    // The bitmap's bottom-left pixel names its transparent colour.
+    frame.setMask(frame.createMaskFromColor(image.pixelColor(0, image.height() - 1)));
+    setIcon(QIcon(frame));
     setIconSize(frame.size());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -23,7 +24,7 @@ QLabel *makeLabel(const QString &name, const QString &text, const QFont &font, c
                   const QPoint &at, QWidget *parent);
 
 // A black panel with a raised bevel one pixel wide.
-class Panel : public QWidget {
+class Panel : public QFrame {
     Q_OBJECT
 public:
     explicit Panel(QWidget *parent);

@@ -487,6 +487,34 @@ TEST(PartialSymbolFonts, TilesDrawOnlyTheGlyphsTheFontHas)
     }
 }
 
+// A black panel raised by one pixel; a tile sunken in a two-pixel bevel
+// around its face.
+TEST_F(MainWindowTest, PanelsAndTilesHaveTheirBevels)
+{
+    const QPalette pal = window->palette();
+    const QImage panel = window->Panel2->grab().toImage();
+    const int w = panel.width();
+    const int h = panel.height();
+    EXPECT_EQ(panel.pixel(w / 2, 0), pal.color(QPalette::Light).rgb());
+    EXPECT_EQ(panel.pixel(0, h / 2), pal.color(QPalette::Light).rgb());
+    EXPECT_EQ(panel.pixel(w / 2, h - 1), pal.color(QPalette::Dark).rgb());
+    EXPECT_EQ(panel.pixel(w - 1, h / 2), pal.color(QPalette::Dark).rgb());
+    EXPECT_EQ(panel.pixel(1, 1), QColor(Qt::black).rgb());
+
+    TileWidget *t = tile("st1");
+    t->setFaceColor(Qt::red);
+    const QImage face = t->grab().toImage();
+    const int tw = face.width();
+    const int th = face.height();
+    const QColor light = t->palette().color(QPalette::Light);
+    EXPECT_EQ(face.pixel(tw / 2, 0), light.rgb());
+    EXPECT_EQ(face.pixel(tw / 2, th - 1), t->palette().color(QPalette::Mid).rgb());
+    EXPECT_EQ(face.pixel(tw / 2, 1), t->palette().color(QPalette::Dark).rgb());
+    EXPECT_EQ(face.pixel(1, th / 2), t->palette().color(QPalette::Dark).rgb());
+    EXPECT_EQ(face.pixel(tw - 2, th / 2), light.rgb());
+    EXPECT_EQ(face.pixel(2, th - 3), QColor(Qt::red).rgb());
+}
+
 TEST_F(MainWindowTest, ControlsTellAssistiveTechnologyWhatTheyAre)
 {
     auto accessible = [](QObject *o, QAccessible::Text what) {
