@@ -1,7 +1,5 @@
 #include <QApplication>
 
-#include <cstring>
-
 #include "app/show_request.h"
 #include "settings/settings.h"
 #include "ui/clipboard_keeper.h"
@@ -23,9 +21,6 @@ void preferXWayland()
 
 int main(int argc, char *argv[])
 {
-    if (argc == 2 && std::strcmp(argv[1], clipboard_keeper::kMarker) == 0)
-        return clipboard_keeper::run(argc, argv);
-
     preferXWayland();
     QApplication app(argc, argv);
 
