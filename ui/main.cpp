@@ -17,6 +17,7 @@
 #include "core/snippet.h"
 #include "settings/integer_syntax.h"
 #include "settings/settings.h"
+#include "settings/settings_error.h"
 #include "ui/fonts.h"
 #include "ui/help.h"
 #include "ui/messages.h"
@@ -149,7 +150,17 @@ void TfmMain::FormCreate()
 
 void TfmMain::FormClose()
 {
-    pictoclip::SaveSettings(settingsFile, pos().x(), pos().y(), qt_text::toUtf8(eFontSize->text()));
+    const QString sizeText = eFontSize->text();
+    try {
+        pictoclip::SaveSettings(settingsFile, pos().x(), pos().y(), qt_text::toUtf8(sizeText));
+    } catch (const pictoclip::SettingsError &error) {
+        // The conversion's message quotes the whole text, however long.
+        const QString quoted = quotedPart(sizeText);
+        if (quoted == sizeText)
+            throw;
+        throw pictoclip::SettingsError(
+            qt_text::toUtf8(qt_text::fromUtf8(error.what()).replace(sizeText, quoted)));
+    }
 }
 
 void TfmMain::closeEvent(QCloseEvent *event)

@@ -383,6 +383,22 @@ TEST_F(MainWindowTest, BadSizeAbandonsCloseUntilFixed)
     EXPECT_EQ(ReadFile(file), "[Form]\r\nLeft=50\r\nTop=60\r\n[Font]\r\nSize=22\r\n");
 }
 
+// A huge text pasted into the field is quoted only in part, so that the box
+// is laid out at once and fits the screen, centred.
+TEST_F(MainWindowTest, HugeSizeTextIsQuotedInPart)
+{
+    showActive();
+    const QString head = QString(31, QLatin1Char('w')) + QChar(0x263A);
+    window->eFontSize->setText(head + QString(1000000, QLatin1Char('x')));
+    SeenBox seen;
+    EXPECT_FALSE(closeWindow(&seen));
+    ASSERT_TRUE(seen.seen);
+    EXPECT_EQ(seen.text, "'" + head + QChar(0x2026) + "' is not a valid integer value.");
+    EXPECT_TRUE(seen.screen.contains(seen.frame)) << seen.frame.width() << " wide";
+    const QPoint offCentre = seen.frame.center() - seen.screen.center();
+    EXPECT_LE(offCentre.manhattanLength(), 24) << offCentre.x() << ", " << offCentre.y();
+}
+
 TEST_F(MainWindowTest, RefusedWriteAbandonsCloseUntilFixed)
 {
     file = dir / "missing" / "pictoclip.ini";
