@@ -209,7 +209,24 @@ PictureButton::PictureButton(const QImage &image, int frameWidth, const QString 
     setIconSize(frame.size());
 }
 
-MemoEdit::MemoEdit(QWidget *parent) : QTextEdit(parent) {}
+void PictureButton::keyPressEvent(QKeyEvent *event)
+{
+    // Return and keypad Enter click as Space does, in any window: Qt does so
+    // only for a dialog's buttons.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (!event->isAutoRepeat())
+            click();
+        event->accept();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+MemoEdit::MemoEdit(QWidget *parent) : QTextEdit(parent)
+{
+    setTabChangesFocus(true);
+}
 
 void MemoEdit::keyPressEvent(QKeyEvent *event)
 {

@@ -109,9 +109,13 @@ class PictureButton : public QPushButton {
     Q_OBJECT
 public:
     PictureButton(const QImage &bitmap, int frameWidth, const QString &text, QWidget *parent);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
-// A multi-line field that keeps Escape for itself, so it never closes its window.
+// A multi-line field that keeps Escape for itself, so it never closes its
+// window, and lets Tab and Shift+Tab move the focus on.
 class MemoEdit : public QTextEdit {
     Q_OBJECT
 public:

@@ -217,6 +217,50 @@ TEST_F(MainWindowTest, TabCyclesHelpFieldCopySelectingTheField)
     EXPECT_EQ(window->UpDownSize->upButton()->focusPolicy(), Qt::NoFocus);
 }
 
+struct ButtonKeyCase {
+    const char *name;
+    const char *button;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char *opens;  // the modal window's class, or "" for none
+};
+void PrintTo(const ButtonKeyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ButtonKey : public MainWindowTest, public testing::WithParamInterface<ButtonKeyCase> {};
+
+// Return and keypad Enter click the focused button, as Space does.
+TEST_P(ButtonKey, ClicksTheFocusedButton)
+{
+    const ButtonKeyCase &c = GetParam();
+    showActive();
+    auto *button = window->findChild<QPushButton *>(c.button);
+    ASSERT_TRUE(button);
+    button->setFocus(Qt::TabFocusReason);
+    std::string opened;
+    const auto answer = pictoclip::test::whenModalOpens([&opened, &c](QWidget *modal) {
+        opened = modal->inherits(c.opens) ? c.opens : modal->metaObject()->className();
+        modal->close();
+    });
+    QTest::keyClick(button, c.key, c.modifiers);
+    EXPECT_EQ(opened, c.opens);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainWindow, ButtonKey,
+    testing::Values(
+        ButtonKeyCase{"CopyReturn", "btnCopy", Qt::Key_Return, Qt::NoModifier, "QMessageBox"},
+        ButtonKeyCase{"CopyKeypadEnter", "btnCopy", Qt::Key_Enter, Qt::KeypadModifier,
+                      "QMessageBox"},
+        ButtonKeyCase{"CopySpace", "btnCopy", Qt::Key_Space, Qt::NoModifier, "QMessageBox"},
+        ButtonKeyCase{"CopyCtrlReturn", "btnCopy", Qt::Key_Return, Qt::ControlModifier, ""},
+        ButtonKeyCase{"HelpReturn", "btnHelp", Qt::Key_Return, Qt::NoModifier, "TfmHelp"},
+        ButtonKeyCase{"HelpKeypadEnter", "btnHelp", Qt::Key_Enter, Qt::KeypadModifier,
+                      "TfmHelp"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(MainWindowTest, FieldHasNoLengthLimit)
 {
     const QString longText(100000, QChar('7'));
