@@ -257,8 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
         ButtonKeyCase{"CopySpace", "btnCopy", Qt::Key_Space, Qt::NoModifier, "QMessageBox"},
         ButtonKeyCase{"CopyCtrlReturn", "btnCopy", Qt::Key_Return, Qt::ControlModifier, ""},
         ButtonKeyCase{"HelpReturn", "btnHelp", Qt::Key_Return, Qt::NoModifier, "TfmHelp"},
-        ButtonKeyCase{"HelpKeypadEnter", "btnHelp", Qt::Key_Enter, Qt::KeypadModifier,
-                      "TfmHelp"}),
+        ButtonKeyCase{"HelpKeypadEnter", "btnHelp", Qt::Key_Enter, Qt::KeypadModifier, "TfmHelp"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, FieldHasNoLengthLimit)
