@@ -50,7 +50,9 @@ protected:
 void showBox(QMessageBox::Icon icon, const QString &text)
 {
     const TopMostSuspension suspension;
-    CentredBox box(icon, applicationTitle(), text, QMessageBox::Ok);
+    // Transient for the main window, not only for the program: a window
+    // manager keeps such a box above that window.
+    CentredBox box(icon, applicationTitle(), text, QMessageBox::Ok, topMostWindow);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
     box.button(QMessageBox::Ok)->setIcon(QIcon());  // some styles put a picture on OK

@@ -150,10 +150,7 @@ done
 # With a clipboard manager (xfsettingsd's, which takes SAVE_TARGETS): no keeper.
 # It needs a session bus: one of our own, so that we stop what it starts.
 export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" NO_AT_BRIDGE=1
-dbus-daemon --session --nofork --print-address=3 3>"$e2e_work/bus" 2>/dev/null &
-e2e_pids+=($!)
-wait_for 10 test -s "$e2e_work/bus" || { echo "no session bus"; exit 1; }
-export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$e2e_work/bus")
+start_session_bus
 xfsettingsd --no-daemon --disable-wm-check >"$e2e_work/manager.log" 2>&1 &
 e2e_pids+=($!)
 wait_for 30 manager_runs || { echo "clipboard manager did not start"; cat "$e2e_work/manager.log"; }
