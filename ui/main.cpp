@@ -25,6 +25,7 @@
 #include "ui/qt_text.h"
 #include "ui/scaling.h"
 #include "ui/widgets.h"
+#include "ui/window_position.h"
 
 namespace {
 
@@ -152,7 +153,8 @@ void TfmMain::FormClose()
 {
     const QString sizeText = eFontSize->text();
     try {
-        pictoclip::SaveSettings(settingsFile, pos().x(), pos().y(), qt_text::toUtf8(sizeText));
+        const QPoint place = framePosition(this);
+        pictoclip::SaveSettings(settingsFile, place.x(), place.y(), qt_text::toUtf8(sizeText));
     } catch (const pictoclip::SettingsError &error) {
         // The conversion's message quotes the whole text, however long.
         const QString quoted = quotedPart(sizeText);

@@ -115,14 +115,54 @@ check "program ends after a clean close" yes "$(yes_no exited)"
 check "settings written beside the executable" \
     "$(printf %q $'[Form]\r\nLeft=300\r\nTop=300\r\n[Font]\r\nSize=24\r\n')" "$(file_bytes "$ini")"
 
-# The stored place comes back without creeping by the frame's size.
-printf '[Form]\r\nLeft=100\r\nTop=120\r\n[Font]\r\nSize=24\r\n' >"$ini"
+# The stored place is the one the window comes back to, exactly: over five
+# starts and closes, at negative coordinates too, and after a drag by the
+# title bar.
+ini_at() {  # ini_at LEFT TOP: the settings file's bytes for that place, quoted
+    printf '[Form]\r\nLeft=%d\r\nTop=%d\r\n[Font]\r\nSize=24\r\n' "$1" "$2" >"$e2e_work/expected"
+    file_bytes "$e2e_work/expected"
+}
+frame_at() { echo "$((X - FRAME_LEFT)),$((Y - FRAME_TOP))"; }
+for place in "300 300" "100 120" "-20 -10"; do
+    read -r left top <<<"$place"
+    expected="$left,$top"
+    # These keep a window's frame on the screen.
+    [[ $left -lt 0 && ($wm == fluxbox || $wm == xfwm4) ]] && expected="0,0"
+    ini_at "$left" "$top" >/dev/null
+    cp "$e2e_work/expected" "$ini"
+    places=()
+    for cycle in 1 2 3 4 5; do
+        launch "$app_dir/PictoClip"
+        places+=("$(frame_at)")
+        close_request
+        wait_for 10 exited
+    done
+    check "at ($left, $top): five starts stand at $expected" \
+        "$(printf -- "$expected %.0s" 1 2 3 4 5)" "$(printf '%s ' "${places[@]}")"
+    check "at ($left, $top): the place stored is where it stood" \
+        "$(ini_at ${expected/,/ })" "$(file_bytes "$ini")"
+done
+
+ini_at 300 300 >/dev/null
+cp "$e2e_work/expected" "$ini"
 launch "$app_dir/PictoClip"
-check "frame left restored" 100 $((X - FRAME_LEFT))
-check "frame top restored" 120 $((Y - FRAME_TOP))
+xdotool mousemove $((X + WIDTH / 2)) $((Y - FRAME_TOP / 2)) mousedown 1
+for step in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove_relative -- 10 5
+    sleep 0.05
+done
+xdotool mouseup 1
+sleep 0.3
+read_geometry "$win"
+dragged=$(frame_at)
+# (How far depends on the window manager's drag threshold.)
+check "the title-bar drag moved the window" yes "$(yes_no test "$dragged" != 300,300)"
 close_request
 wait_for 10 exited
-check "unmoved window stores the same place" \
-    "$(printf %q $'[Form]\r\nLeft=100\r\nTop=120\r\n[Font]\r\nSize=24\r\n')" "$(file_bytes "$ini")"
+check "the dragged place is stored" "$(ini_at ${dragged/,/ })" "$(file_bytes "$ini")"
+launch "$app_dir/PictoClip"
+check "the window comes back where it was dragged" "$dragged" "$(frame_at)"
+close_request
+wait_for 10 exited
 
 finish
