@@ -27,12 +27,6 @@
 #include "ui/widgets.h"
 #include "ui/window_position.h"
 
-namespace {
-
-const QColor kSelectedFace(255, 0, 0);
-
-}  // namespace
-
 TfmMain::TfmMain(std::filesystem::path settingsFile, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
@@ -109,7 +103,8 @@ void TfmMain::createBottomBar(const Scaling &scale)
     btnCopy->setGeometry(scale.rect(152, 4, 91, 33));
     btnCopy->setFont(scale.font(serif, 12, true));
     setPaletteColor(btnCopy, QPalette::ButtonText, Qt::red);
-    btnCopy->setAccessibleName(tr("Copy the HTML code"));
+    // Holds the caption: a speech user says what is written on it.
+    btnCopy->setAccessibleName(tr("Ctrl+C, copy the HTML code"));
 
     connect(btnCopy, &QPushButton::clicked, this,
             [this] { runGuarded([this] { btnCopyClick(); }); });
@@ -178,7 +173,7 @@ void TfmMain::closeEvent(QCloseEvent *event)
 void TfmMain::st1Click(TileWidget *tile)
 {
     // The tile's colour, not SelectedSymbol, tells whether it is selected.
-    if (tile->faceColor() == kSelectedFace)
+    if (tile->isSelected())
         return;
     DeSelectAllButtons();
     tile->setFaceColor(kSelectedFace);

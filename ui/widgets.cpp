@@ -1,5 +1,7 @@
 #include "ui/widgets.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -51,9 +53,48 @@ void Panel::paintEvent(QPaintEvent *)
     p.drawLine(r.topRight(), r.bottomRight());
 }
 
+namespace {
+
+// What a screen reader sees of a tile: a radio button, so that its user can
+// hear which symbol is picked and pick one.
+class TileAccessible : public QAccessibleWidget {
+public:
+    explicit TileAccessible(TileWidget *tile) : QAccessibleWidget(tile, QAccessible::RadioButton) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = tile()->isSelected();
+        return state;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            emit tile()->clicked();
+    }
+
+private:
+    TileWidget *tile() const { return static_cast<TileWidget *>(widget()); }
+};
+
+QAccessibleInterface *tileAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("TileWidget") && object && object->isWidgetType())
+        return new TileAccessible(static_cast<TileWidget *>(object));
+    return nullptr;
+}
+
+}  // namespace
+
 TileWidget::TileWidget(const pictoclip::SymbolTile &tile, int points, QWidget *parent)
     : QWidget(parent), tile_(tile), faceColor_(palette().color(QPalette::Button))
 {
+    static const bool factoryInstalled = (QAccessible::installFactory(tileAccessible), true);
+    Q_UNUSED(factoryInstalled);
     setObjectName(qt_text::fromUtf8(tile.controlName));
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -75,8 +116,15 @@ void TileWidget::setFaceColor(const QColor &color)
 {
     if (color == faceColor_)
         return;
+    const bool wasSelected = isSelected();
     faceColor_ = color;
     update();
+    if (wasSelected != isSelected()) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TileWidget::paintEvent(QPaintEvent *)

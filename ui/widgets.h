@@ -32,7 +32,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-// One palette tile: its face colour is its only state.
+// The face colour of the selected tile.
+inline const QColor kSelectedFace(255, 0, 0);
+
+// One palette tile: its face colour is its only state. To assistive
+// technology it is a radio button, checked while its face is red, whose
+// press action is a click.
 class TileWidget : public QWidget {
     Q_OBJECT
 public:
@@ -42,6 +47,7 @@ public:
     const pictoclip::SymbolTile &tile() const { return tile_; }
     QColor faceColor() const { return faceColor_; }
     void setFaceColor(const QColor &color);
+    bool isSelected() const { return faceColor_ == kSelectedFace; }
     // What the tile draws: the caption in the tile's font where that font is
     // installed, otherwise the Unicode character its glyph stands for.
     QString shownText() const { return shownText_; }

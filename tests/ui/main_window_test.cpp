@@ -517,6 +517,41 @@ TEST_F(MainWindowTest, ControlsTellAssistiveTechnologyWhatTheyAre)
     for (QWidget *w : std::initializer_list<QWidget *>{window->btnCopy, window->btnHelp,
                                                        window->eFontSize, window->UpDownSize})
         EXPECT_FALSE(accessible(w, QAccessible::Name).isEmpty()) << w->objectName().toStdString();
+    // A user who speaks to the screen names what is written on it.
+    EXPECT_TRUE(accessible(window->btnCopy, QAccessible::Name).contains("Ctrl+C"));
+    TfmHelp about(window.get());
+    EXPECT_FALSE(accessible(about.Memo1, QAccessible::Name).isEmpty());
+}
+
+// Each tile is a radio button to assistive technology: checked while red,
+// and picked by its press action alone, which is a click.
+TEST_F(MainWindowTest, TilesAreRadioButtonsToAssistiveTechnology)
+{
+    showActive();
+    auto checked = [](TileWidget *t) {
+        return QAccessible::queryAccessibleInterface(t)->state().checked;
+    };
+    QAccessibleInterface *first = QAccessible::queryAccessibleInterface(tile("st1"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->role(), QAccessible::RadioButton);
+    EXPECT_TRUE(first->state().checkable);
+    EXPECT_FALSE(first->state().focusable);
+    EXPECT_FALSE(checked(tile("st1")));
+    QAccessibleActionInterface *actions = first->actionInterface();
+    ASSERT_TRUE(actions);
+    EXPECT_EQ(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(window->SelectedSymbol, tile("st1"));
+    EXPECT_EQ(redTiles(), QList<TileWidget *>{tile("st1")});
+    EXPECT_TRUE(checked(tile("st1")));
+
+    QAccessible::queryAccessibleInterface(tile("StaticText15"))
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(window->SelectedSymbol, tile("StaticText15"));
+    EXPECT_FALSE(checked(tile("st1")));
+    EXPECT_TRUE(checked(tile("StaticText15")));
 }
 
 }  // namespace
