@@ -2,6 +2,7 @@
 
 #include "app/show_request.h"
 #include "settings/settings.h"
+#include "ui/accessibility_guard.h"
 #include "ui/clipboard_keeper.h"
 #include "ui/main.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char *argv[])
 {
     preferXWayland();
     QApplication app(argc, argv);
+    accessibility_guard::install();
 
     // The About window is built by the main window when it is first asked for.
     TfmMain fmMain(pictoclip::SettingsPath(pictoclip::ExecutablePath()));
