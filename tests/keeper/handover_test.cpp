@@ -18,6 +18,11 @@ struct HeaderCase {
     std::size_t length = 0;
 };
 
+void PrintTo(const HeaderCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class HandOverHeaderTest : public testing::TestWithParam<HeaderCase> {};
 
 TEST_P(HandOverHeaderTest, Parses)
