@@ -41,7 +41,10 @@ int main(int argc, char *[])
 {
     // Whatever the starter's launcher left open (pipes that wait for their
     // end, a shell's descriptors) would be held for the whole session.
-    close_range(3, ~0u, 0);
+    if (close_range(3, ~0u, 0) != 0) {
+        for (long fd = 3, end = sysconf(_SC_OPEN_MAX); fd < end; ++fd)
+            close(int(fd));
+    }
     signal(SIGPIPE, SIG_IGN);
 
     // Only PictoClip starts it, with the text on a pipe: anywhere else it

@@ -28,6 +28,9 @@ check_box() {  # check_box DESCRIPTION
     [[ -n $box ]] || return
     check "$1 transient for the main window" "$win" "$(transient_for "$box")"
     check "$1 stacked above the main window" yes "$(stacked_above "$box" "$win")"
+    read_geometry "$box"
+    check "$1 centred on the screen (its client area)" "yes yes" \
+        "$(near "$X" $((512 - WIDTH / 2))) $(near "$Y" $((384 - HEIGHT / 2)))"
 }
 
 # First start: defaults, on top, frame at (300, 300).
