@@ -42,8 +42,7 @@ int main(int argc, char *[])
     // Whatever the starter's launcher left open (pipes that wait for their
     // end, a shell's descriptors) would be held for the whole session.
     if (close_range(3, ~0u, 0) != 0) {
-        for (long fd = 3, end = sysconf(_SC_OPEN_MAX); fd < end; ++fd)
-            close(int(fd));
+        for (long fd = 3, end = sysconf(_SC_OPEN_MAX); fd < end; ++fd) close(int(fd));
     }
     signal(SIGPIPE, SIG_IGN);
 
