@@ -67,14 +67,13 @@ const QString kFace = QString::fromUtf8("\xF0\x9F\x98\x80");
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, QuotedPart,
-    testing::Values(
-        QuotedCase{"Empty", "", ""}, QuotedCase{"Ordinary", "abc", "abc"},
-        QuotedCase{"AtTheBound", QString(32, 'a'), QString(32, 'a')},
-        QuotedCase{"PastTheBound", QString(33, 'a'), QString(32, 'a') + kEllipsis},
-        QuotedCase{"Huge", QString(1 << 20, ' '), QString(32, ' ') + kEllipsis},
-        QuotedCase{"PairsCountAsOne", kFace.repeated(32), kFace.repeated(32)},
-        QuotedCase{"PairNotSplitAtTheBound", QString(31, 'a') + kFace.repeated(2),
-                   QString(31, 'a') + kFace + kEllipsis}),
+    testing::Values(QuotedCase{"Empty", "", ""}, QuotedCase{"Ordinary", "abc", "abc"},
+                    QuotedCase{"AtTheBound", QString(32, 'a'), QString(32, 'a')},
+                    QuotedCase{"PastTheBound", QString(33, 'a'), QString(32, 'a') + kEllipsis},
+                    QuotedCase{"Huge", QString(1 << 20, ' '), QString(32, ' ') + kEllipsis},
+                    QuotedCase{"PairsCountAsOne", kFace.repeated(32), kFace.repeated(32)},
+                    QuotedCase{"PairNotSplitAtTheBound", QString(31, 'a') + kFace.repeated(2),
+                               QString(31, 'a') + kFace + kEllipsis}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct TitleCase {
