@@ -54,6 +54,7 @@ TfmHelp::TfmHelp(QWidget *mainWindow)
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(scale.rect(0, 0, 309, 315));
     Memo1->setAcceptRichText(false);
+    Memo1->setAccessibleName(tr("Usage notes"));
     Memo1->setFont(scale.font(fonts::serifFamily(), 10));
     setPaletteColor(Memo1, QPalette::Base, Qt::black);
     setPaletteColor(Memo1, QPalette::Text, Qt::white);

@@ -17,6 +17,7 @@
 #include "core/snippet.h"
 #include "settings/integer_syntax.h"
 #include "settings/settings.h"
+#include "settings/settings_error.h"
 #include "ui/fonts.h"
 #include "ui/help.h"
 #include "ui/messages.h"
@@ -24,12 +25,7 @@
 #include "ui/qt_text.h"
 #include "ui/scaling.h"
 #include "ui/widgets.h"
-
-namespace {
-
-const QColor kSelectedFace(255, 0, 0);
-
-}  // namespace
+#include "ui/window_position.h"
 
 TfmMain::TfmMain(std::filesystem::path settingsFile, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -107,7 +103,8 @@ void TfmMain::createBottomBar(const Scaling &scale)
     btnCopy->setGeometry(scale.rect(152, 4, 91, 33));
     btnCopy->setFont(scale.font(serif, 12, true));
     setPaletteColor(btnCopy, QPalette::ButtonText, Qt::red);
-    btnCopy->setAccessibleName(tr("Copy the HTML code"));
+    // Holds the caption: a speech user says what is written on it.
+    btnCopy->setAccessibleName(tr("Ctrl+C, copy the HTML code"));
 
     connect(btnCopy, &QPushButton::clicked, this,
             [this] { runGuarded([this] { btnCopyClick(); }); });
@@ -149,7 +146,18 @@ void TfmMain::FormCreate()
 
 void TfmMain::FormClose()
 {
-    pictoclip::SaveSettings(settingsFile, pos().x(), pos().y(), qt_text::toUtf8(eFontSize->text()));
+    const QString sizeText = eFontSize->text();
+    try {
+        const QPoint place = framePosition(this);
+        pictoclip::SaveSettings(settingsFile, place.x(), place.y(), qt_text::toUtf8(sizeText));
+    } catch (const pictoclip::SettingsError &error) {
+        // The conversion's message quotes the whole text, however long.
+        const QString quoted = quotedPart(sizeText);
+        if (quoted == sizeText)
+            throw;
+        throw pictoclip::SettingsError(
+            qt_text::toUtf8(qt_text::fromUtf8(error.what()).replace(sizeText, quoted)));
+    }
 }
 
 void TfmMain::closeEvent(QCloseEvent *event)
@@ -165,7 +173,7 @@ void TfmMain::closeEvent(QCloseEvent *event)
 void TfmMain::st1Click(TileWidget *tile)
 {
     // The tile's colour, not SelectedSymbol, tells whether it is selected.
-    if (tile->faceColor() == kSelectedFace)
+    if (tile->isSelected())
         return;
     DeSelectAllButtons();
     tile->setFaceColor(kSelectedFace);

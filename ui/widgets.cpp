@@ -1,6 +1,8 @@
 #include "ui/widgets.h"
 
 #include <qdrawutil.h>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QBitmap>
 #include <QImage>
 #include <QKeyEvent>
@@ -52,9 +54,48 @@ void Panel::paintEvent(QPaintEvent *event)
     QFrame::paintEvent(event);
 }
 
+namespace {
+
+// What a screen reader sees of a tile: a radio button, so that its user can
+// hear which symbol is picked and pick one.
+class TileAccessible : public QAccessibleWidget {
+public:
+    explicit TileAccessible(TileWidget *tile) : QAccessibleWidget(tile, QAccessible::RadioButton) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = tile()->isSelected();
+        return state;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            emit tile()->clicked();
+    }
+
+private:
+    TileWidget *tile() const { return static_cast<TileWidget *>(widget()); }
+};
+
+QAccessibleInterface *tileAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("TileWidget") && object && object->isWidgetType())
+        return new TileAccessible(static_cast<TileWidget *>(object));
+    return nullptr;
+}
+
+}  // namespace
+
 TileWidget::TileWidget(const pictoclip::SymbolTile &tile, int points, QWidget *parent)
     : QWidget(parent), tile_(tile), faceColor_(palette().color(QPalette::Button))
 {
+    static const bool factoryInstalled = (QAccessible::installFactory(tileAccessible), true);
+    Q_UNUSED(factoryInstalled);
     setObjectName(qt_text::fromUtf8(tile.controlName));
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -78,8 +119,15 @@ void TileWidget::setFaceColor(const QColor &color)
 {
     if (color == faceColor_)
         return;
+    const bool wasSelected = isSelected();
     faceColor_ = color;
     update();
+    if (wasSelected != isSelected()) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TileWidget::paintEvent(QPaintEvent *)
@@ -201,7 +249,24 @@ PictureButton::PictureButton(const QImage &image, int frameWidth, const QString 
     setIconSize(frame.size());
 }
 
-MemoEdit::MemoEdit(QWidget *parent) : QTextEdit(parent) {}
+void PictureButton::keyPressEvent(QKeyEvent *event)
+{
+    // Return and keypad Enter click as Space does, in any window: Qt does so
+    // only for a dialog's buttons.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (!event->isAutoRepeat())
+            click();
+        event->accept();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+MemoEdit::MemoEdit(QWidget *parent) : QTextEdit(parent)
+{
+    setTabChangesFocus(true);
+}
 
 void MemoEdit::keyPressEvent(QKeyEvent *event)
 {

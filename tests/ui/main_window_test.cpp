@@ -219,6 +219,49 @@ TEST_F(MainWindowTest, TabCyclesHelpFieldCopySelectingTheField)
     EXPECT_EQ(window->UpDownSize->upButton()->focusPolicy(), Qt::NoFocus);
 }
 
+struct ButtonKeyCase {
+    const char *name;
+    const char *button;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char *opens;  // the modal window's class, or "" for none
+};
+void PrintTo(const ButtonKeyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ButtonKey : public MainWindowTest, public testing::WithParamInterface<ButtonKeyCase> {};
+
+// Return and keypad Enter click the focused button, as Space does.
+TEST_P(ButtonKey, ClicksTheFocusedButton)
+{
+    const ButtonKeyCase &c = GetParam();
+    showActive();
+    auto *button = window->findChild<QPushButton *>(c.button);
+    ASSERT_TRUE(button);
+    button->setFocus(Qt::TabFocusReason);
+    std::string opened;
+    const auto answer = pictoclip::test::whenModalOpens([&opened, &c](QWidget *modal) {
+        opened = modal->inherits(c.opens) ? c.opens : modal->metaObject()->className();
+        modal->close();
+    });
+    QTest::keyClick(button, c.key, c.modifiers);
+    EXPECT_EQ(opened, c.opens);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainWindow, ButtonKey,
+    testing::Values(
+        ButtonKeyCase{"CopyReturn", "btnCopy", Qt::Key_Return, Qt::NoModifier, "QMessageBox"},
+        ButtonKeyCase{"CopyKeypadEnter", "btnCopy", Qt::Key_Enter, Qt::KeypadModifier,
+                      "QMessageBox"},
+        ButtonKeyCase{"CopySpace", "btnCopy", Qt::Key_Space, Qt::NoModifier, "QMessageBox"},
+        ButtonKeyCase{"CopyCtrlReturn", "btnCopy", Qt::Key_Return, Qt::ControlModifier, ""},
+        ButtonKeyCase{"HelpReturn", "btnHelp", Qt::Key_Return, Qt::NoModifier, "TfmHelp"},
+        ButtonKeyCase{"HelpKeypadEnter", "btnHelp", Qt::Key_Enter, Qt::KeypadModifier, "TfmHelp"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(MainWindowTest, FieldHasNoLengthLimit)
 {
     const QString longText(100000, QChar('7'));
@@ -385,6 +428,22 @@ TEST_F(MainWindowTest, BadSizeAbandonsCloseUntilFixed)
     EXPECT_EQ(ReadFile(file), "[Form]\r\nLeft=50\r\nTop=60\r\n[Font]\r\nSize=22\r\n");
 }
 
+// A huge text pasted into the field is quoted only in part, so that the box
+// is laid out at once and fits the screen, centred.
+TEST_F(MainWindowTest, HugeSizeTextIsQuotedInPart)
+{
+    showActive();
+    const QString head = QString(31, QLatin1Char('w')) + QChar(0x263A);
+    window->eFontSize->setText(head + QString(1000000, QLatin1Char('x')));
+    SeenBox seen;
+    EXPECT_FALSE(closeWindow(&seen));
+    ASSERT_TRUE(seen.seen);
+    EXPECT_EQ(seen.text, "'" + head + QChar(0x2026) + "' is not a valid integer value.");
+    EXPECT_TRUE(seen.screen.contains(seen.frame)) << seen.frame.width() << " wide";
+    const QPoint offCentre = seen.frame.center() - seen.screen.center();
+    EXPECT_LE(offCentre.manhattanLength(), 24) << offCentre.x() << ", " << offCentre.y();
+}
+
 TEST_F(MainWindowTest, RefusedWriteAbandonsCloseUntilFixed)
 {
     file = dir / "missing" / "pictoclip.ini";
@@ -527,6 +586,41 @@ TEST_F(MainWindowTest, ControlsTellAssistiveTechnologyWhatTheyAre)
     for (QWidget *w : std::initializer_list<QWidget *>{window->btnCopy, window->btnHelp,
                                                        window->eFontSize, window->UpDownSize})
         EXPECT_FALSE(accessible(w, QAccessible::Name).isEmpty()) << w->objectName().toStdString();
+    // A user who speaks to the screen names what is written on it.
+    EXPECT_TRUE(accessible(window->btnCopy, QAccessible::Name).contains("Ctrl+C"));
+    TfmHelp about(window.get());
+    EXPECT_FALSE(accessible(about.Memo1, QAccessible::Name).isEmpty());
+}
+
+// Each tile is a radio button to assistive technology: checked while red,
+// and picked by its press action alone, which is a click.
+TEST_F(MainWindowTest, TilesAreRadioButtonsToAssistiveTechnology)
+{
+    showActive();
+    auto checked = [](TileWidget *t) {
+        return QAccessible::queryAccessibleInterface(t)->state().checked;
+    };
+    QAccessibleInterface *first = QAccessible::queryAccessibleInterface(tile("st1"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->role(), QAccessible::RadioButton);
+    EXPECT_TRUE(first->state().checkable);
+    EXPECT_FALSE(first->state().focusable);
+    EXPECT_FALSE(checked(tile("st1")));
+    QAccessibleActionInterface *actions = first->actionInterface();
+    ASSERT_TRUE(actions);
+    EXPECT_EQ(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(window->SelectedSymbol, tile("st1"));
+    EXPECT_EQ(redTiles(), QList<TileWidget *>{tile("st1")});
+    EXPECT_TRUE(checked(tile("st1")));
+
+    QAccessible::queryAccessibleInterface(tile("StaticText15"))
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(window->SelectedSymbol, tile("StaticText15"));
+    EXPECT_FALSE(checked(tile("st1")));
+    EXPECT_TRUE(checked(tile("StaticText15")));
 }
 
 }  // namespace

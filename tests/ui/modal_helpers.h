@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -19,6 +20,8 @@ struct SeenBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     Qt::TextFormat format = Qt::AutoText;
     bool mainWindowOnTop = true;  // the main window's on-top flag while it was open
+    QRect frame;                  // where the box stood, frame included
+    QRect screen;                 // the screen it stood on
 };
 
 // Waiting for a modal window; dropping it stops the wait, so an answer that
@@ -58,6 +61,9 @@ using PendingAnswer = std::unique_ptr<QTimer>;
             seen->text = box->text();
             seen->icon = box->icon();
             seen->format = box->textFormat();
+            seen->frame = box->frameGeometry();
+            if (box->screen())
+                seen->screen = box->screen()->geometry();
             if (mainWindow && mainWindow->windowHandle())
                 seen->mainWindowOnTop =
                     mainWindow->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
