@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "app/show_request.h"
+#include "process/process.h"
 #include "settings/settings.h"
 #include "ui/accessibility_guard.h"
 #include "ui/clipboard_keeper.h"

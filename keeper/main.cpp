@@ -12,7 +12,7 @@
 
 #include "keeper/handover.h"
 #include "keeper/x11_clipboard.h"
-#include "settings/file_io.h"
+#include "process/process.h"
 
 namespace {
 

@@ -20,8 +20,7 @@
 #include <filesystem>
 
 #include "keeper/handover.h"
-#include "settings/file_io.h"
-#include "settings/settings.h"
+#include "process/process.h"
 #endif
 
 #include "ui/qt_text.h"

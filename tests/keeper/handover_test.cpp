@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "settings/file_io.h"
+#include "process/process.h"
 
 namespace {
 

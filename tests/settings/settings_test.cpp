@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "process/process.h"
 #include "settings/file_io.h"
 #include "settings/settings_error.h"
 #include "tests/settings/write_faults_fake.h"
