@@ -5,6 +5,20 @@
 #include <QRawFont>
 
 namespace fonts {
+namespace {
+
+// The first installed family of `choices`, or the last one, left to the
+// system's own matching.
+QString firstInstalled(const QStringList &choices)
+{
+    for (const QString &family : choices) {
+        if (isInstalled(family))
+            return family;
+    }
+    return choices.last();
+}
+
+}  // namespace
 
 bool isInstalled(const QString &family)
 {
@@ -33,15 +47,6 @@ bool hasGlyph(const QString &family, char32_t code)
     const QRawFont face = QRawFont::fromFont(QFont(family));
     return face.isValid() && face.familyName().compare(family, Qt::CaseInsensitive) == 0 &&
            face.supportsCharacter(static_cast<uint>(code));
-}
-
-QString firstInstalled(const QStringList &choices)
-{
-    for (const QString &family : choices) {
-        if (isInstalled(family))
-            return family;
-    }
-    return choices.last();
 }
 
 QStringList symbolFallbackFamilies()

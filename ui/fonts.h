@@ -15,10 +15,6 @@ bool isInstalled(const QString &family);
 // few of a symbol font's glyphs.
 bool hasGlyph(const QString &family, char32_t code);
 
-// The first installed family of `choices`, or the last one, left to the
-// system's own matching.
-QString firstInstalled(const QStringList &choices);
-
 // Monochrome families that draw what the symbol fonts' glyphs stand for.
 QStringList symbolFallbackFamilies();
 

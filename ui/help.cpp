@@ -16,7 +16,9 @@
 #include "ui/scaling.h"
 #include "ui/widgets.h"
 
-const char *const TfmHelp::kMemoText =
+namespace {
+
+const char *const kMemoText =
     "This very simple program was developed to \n"
     "use in Internet chats, conferences, etc.\n"
     "\n"
@@ -33,6 +35,8 @@ const char *const TfmHelp::kMemoText =
     "operation in your HTML-based message or \n"
     "document.\n"
     "Good luck!\n";
+
+}  // namespace
 
 TfmHelp::TfmHelp(QWidget *mainWindow)
     : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

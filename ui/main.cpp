@@ -15,7 +15,6 @@
 
 #include "core/palette.h"
 #include "core/snippet.h"
-#include "settings/integer_syntax.h"
 #include "settings/settings.h"
 #include "settings/settings_error.h"
 #include "ui/fonts.h"
@@ -97,8 +96,7 @@ void TfmMain::createBottomBar(const Scaling &scale)
     UpDownSize->setGeometry(scale.rect(121, 8, 20, 24));
     UpDownSize->setAccessibleName(tr("Font size spinner"));
 
-    btnCopy = new PictureButton(pictures::copyButton(), 18,
-                                QStringLiteral("Ctrl+C"), Panel2);
+    btnCopy = new PictureButton(pictures::copyButton(), 18, QStringLiteral("Ctrl+C"), Panel2);
     btnCopy->setObjectName(QStringLiteral("btnCopy"));
     btnCopy->setGeometry(scale.rect(152, 4, 91, 33));
     btnCopy->setFont(scale.font(serif, 12, true));
@@ -119,17 +117,17 @@ void TfmMain::createBottomBar(const Scaling &scale)
 void TfmMain::showAsRequested(pictoclip::ShowRequest request)
 {
     switch (request) {
-    case pictoclip::ShowRequest::Maximized:
-        showMaximized();
-        return;
-    case pictoclip::ShowRequest::MinimizedWithoutActivation:
-        // Only this first showing leaves the focus where it was.
-        setAttribute(Qt::WA_ShowWithoutActivating);
-        showMinimized();
-        setAttribute(Qt::WA_ShowWithoutActivating, false);
-        return;
-    case pictoclip::ShowRequest::Normal:
-        break;
+        case pictoclip::ShowRequest::Maximized:
+            showMaximized();
+            return;
+        case pictoclip::ShowRequest::MinimizedWithoutActivation:
+            // Only this first showing leaves the focus where it was.
+            setAttribute(Qt::WA_ShowWithoutActivating);
+            showMinimized();
+            setAttribute(Qt::WA_ShowWithoutActivating, false);
+            return;
+        case pictoclip::ShowRequest::Normal:
+            break;
     }
     show();
 }
@@ -139,9 +137,8 @@ void TfmMain::FormCreate()
     const pictoclip::Settings stored = pictoclip::LoadSettings(settingsFile);
     move(stored.left, stored.top);
     eFontSize->setText(QString::number(stored.size));
-    // The field holds a decimal number now, so this cannot fail.
-    const std::int32_t size = pictoclip::StrToInt(qt_text::toUtf8(eFontSize->text()));
-    UpDownSize->setPosition(pictoclip::SpinnerPosition(size));
+    // The spinner gets what the field now holds, of which it keeps the low 16 bits.
+    UpDownSize->setPosition(pictoclip::SpinnerPosition(stored.size));
 }
 
 void TfmMain::FormClose()
