@@ -14,6 +14,7 @@
 #include "ui/pictures.h"
 #include "ui/qt_text.h"
 #include "ui/scaling.h"
+#include "ui/top_most.h"
 #include "ui/widgets.h"
 
 namespace {

@@ -49,7 +49,6 @@ TfmMain::TfmMain(std::filesystem::path settingsFile, QWidget *parent)
 
     createTiles(scale);
     createBottomBar(scale);
-    setTopMostWindow(this);
     FormCreate();
 }
 

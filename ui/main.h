@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/show_request.h"
+#include "ui/top_most.h"
 
 class QLabel;
 class Panel;
@@ -56,5 +57,6 @@ private:
     void FormClose();
 
     std::filesystem::path settingsFile;
+    TopMostWindow topMost{this};
     TfmHelp *helpWindow = nullptr;
 };

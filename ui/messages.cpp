@@ -5,28 +5,16 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QWidget>
-#include <QWindow>
 
 #include <exception>
 
 #include "ui/qt_text.h"
+#include "ui/top_most.h"
 
 namespace {
-
-QPointer<QWidget> topMostWindow;
-int suspensions = 0;
-
-void setStaysOnTop(bool onTop)
-{
-    // Changing the flag on the QWindow keeps the native window; through
-    // QWidget::setWindowFlag it would be destroyed and made anew.
-    if (topMostWindow && topMostWindow->windowHandle())
-        topMostWindow->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, onTop);
-}
 
 // A box that centres itself on the screen once its size is known: QMessageBox
 // settles its width as it is shown, from the text.
@@ -38,8 +26,9 @@ protected:
     void showEvent(QShowEvent *event) override
     {
         QMessageBox::showEvent(event);
+        const QWidget *mainWindow = TopMostWindow::current();
         if (const QScreen *screen =
-                topMostWindow ? topMostWindow->screen() : QGuiApplication::primaryScreen()) {
+                mainWindow ? mainWindow->screen() : QGuiApplication::primaryScreen()) {
             QRect r(QPoint(), size());
             r.moveCenter(screen->geometry().center());
             move(r.topLeft());
@@ -52,7 +41,7 @@ void showBox(QMessageBox::Icon icon, const QString &text)
     const TopMostSuspension suspension;
     // Transient for the main window, not only for the program: a window
     // manager keeps such a box above that window.
-    CentredBox box(icon, applicationTitle(), text, QMessageBox::Ok, topMostWindow);
+    CentredBox box(icon, applicationTitle(), text, QMessageBox::Ok, TopMostWindow::current());
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
     box.button(QMessageBox::Ok)->setIcon(QIcon());  // some styles put a picture on OK
@@ -90,26 +79,6 @@ QString quotedPart(const QString &text)
     if (end == text.size())
         return text;
     return text.left(end) + QChar(0x2026);
-}
-
-void setTopMostWindow(QWidget *window)
-{
-    topMostWindow = window;
-}
-
-TopMostSuspension::TopMostSuspension()
-{
-    if (topMostWindow && (topMostWindow->windowFlags() & Qt::WindowStaysOnTopHint)) {
-        suspended_ = true;
-        if (suspensions++ == 0)
-            setStaysOnTop(false);
-    }
-}
-
-TopMostSuspension::~TopMostSuspension()
-{
-    if (suspended_ && --suspensions == 0)
-        setStaysOnTop(true);
 }
 
 void ShowMessage(const QString &text)

@@ -21,22 +21,6 @@ QString withFinalPeriod(const QString &message);
 inline constexpr int kQuotedCharacters = 32;
 QString quotedPart(const QString &text);
 
-// The always-on-top window, which steps back while a box of ours is open.
-void setTopMostWindow(QWidget *window);
-
-// While alive, the top-most window is an ordinary one, so that a box or the
-// About window can stand above it.
-class TopMostSuspension {
-public:
-    TopMostSuspension();
-    ~TopMostSuspension();
-    TopMostSuspension(const TopMostSuspension &) = delete;
-    TopMostSuspension &operator=(const TopMostSuspension &) = delete;
-
-private:
-    bool suspended_ = false;
-};
-
 // A modal box centred on the screen: the title, no icon, the text and OK.
 void ShowMessage(const QString &text);
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "tests/ui/modal_helpers.h"
+#include "ui/top_most.h"
 
 namespace {
 
@@ -136,13 +137,12 @@ TEST(Messages, TopMostWindowStepsBackWhileABoxIsOpen)
 {
     QWidget window(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
     window.show();
-    setTopMostWindow(&window);
+    const TopMostWindow topMost(&window);
     QWindow *native = window.windowHandle();
     ASSERT_TRUE(native);
     SeenBox seen;
     const auto answer = answerNextBox(&seen, &window);
     ShowMessage("x");
-    setTopMostWindow(nullptr);
     ASSERT_TRUE(seen.seen);
     EXPECT_FALSE(seen.mainWindowOnTop);
     EXPECT_TRUE(native->flags().testFlag(Qt::WindowStaysOnTopHint));
