@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "app/show_request.h"
+#include "app/show_window.h"
 #include "process/process.h"
 #include "settings/settings.h"
 #include "ui/accessibility_guard.h"
@@ -30,7 +31,7 @@ int main(int argc, char *argv[])
     // The About window is built by the main window when it is first asked for.
     TfmMain fmMain(pictoclip::SettingsPath(pictoclip::ExecutablePath()));
 
-    fmMain.showAsRequested(pictoclip::LauncherShowRequest());
+    showAsRequested(&fmMain, pictoclip::LauncherShowRequest());
     const int status = app.exec();
     clipboard_keeper::handOver();
     return status;

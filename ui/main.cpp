@@ -113,24 +113,6 @@ void TfmMain::createBottomBar(const Scaling &scale)
     eFontSize->setFocus(Qt::OtherFocusReason);
 }
 
-void TfmMain::showAsRequested(pictoclip::ShowRequest request)
-{
-    switch (request) {
-        case pictoclip::ShowRequest::Maximized:
-            showMaximized();
-            return;
-        case pictoclip::ShowRequest::MinimizedWithoutActivation:
-            // Only this first showing leaves the focus where it was.
-            setAttribute(Qt::WA_ShowWithoutActivating);
-            showMinimized();
-            setAttribute(Qt::WA_ShowWithoutActivating, false);
-            return;
-        case pictoclip::ShowRequest::Normal:
-            break;
-    }
-    show();
-}
-
 void TfmMain::FormCreate()
 {
     const pictoclip::Settings stored = pictoclip::LoadSettings(settingsFile);

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 
-#include "app/show_request.h"
 #include "ui/top_most.h"
 
 class QLabel;
@@ -26,9 +25,6 @@ public:
     // The About window to show; without one, it is built on the first click.
     void setHelpWindow(TfmHelp *help) { helpWindow = help; }
     TfmHelp *help() const { return helpWindow; }
-
-    // Shows the window the way its launcher asked.
-    void showAsRequested(pictoclip::ShowRequest request);
 
     void st1Click(TileWidget *tile);
     void DeSelectAllButtons();

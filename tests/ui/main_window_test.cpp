@@ -18,8 +18,10 @@
 
 #include <memory>
 
+#include "app/show_window.h"
 #include "core/palette.h"
 #include "core/snippet.h"
+#include "tests/app/show_request_name.h"
 #include "tests/test_util.h"
 #include "tests/ui/modal_helpers.h"
 #include "ui/fonts.h"
@@ -379,13 +381,13 @@ TEST_F(MainWindowTest, ShowsAsTheLauncherAsked)
         {ShowRequest::MinimizedWithoutActivation, Qt::WindowMinimized, true},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(pictoclip::ShowRequestName(c.request));
+        SCOPED_TRACE(pictoclip::test::ShowRequestName(c.request));
         open();
         // The offscreen platform activates every window it shows, so what is
         // checked is the request not to activate, which X11 and Windows honour.
         ShowWatcher watcher;
         window->installEventFilter(&watcher);
-        window->showAsRequested(c.request);
+        showAsRequested(window.get(), c.request);
         EXPECT_EQ(window->windowState(), c.state);
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(watcher.shownWithoutActivating, c.withoutActivating);
