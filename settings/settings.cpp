@@ -50,9 +50,4 @@ void SaveSettings(const fs::path &file, std::int32_t left, std::int32_t top,
     ini.WriteInteger("Font", "Size", StrToInt(sizeText));
 }
 
-std::int16_t SpinnerPosition(std::int32_t size)
-{
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(size));
-}
-
 }  // namespace pictoclip

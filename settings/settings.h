@@ -37,7 +37,4 @@ Settings LoadSettings(const std::filesystem::path &file);
 void SaveSettings(const std::filesystem::path &file, std::int32_t left, std::int32_t top,
                   std::string_view sizeText);
 
-// What a signed 16-bit spinner makes of `size`: its low 16 bits.
-std::int16_t SpinnerPosition(std::int32_t size);
-
 }  // namespace pictoclip

@@ -119,7 +119,7 @@ void TfmMain::FormCreate()
     move(stored.left, stored.top);
     eFontSize->setText(QString::number(stored.size));
     // The spinner gets what the field now holds, of which it keeps the low 16 bits.
-    UpDownSize->setPosition(pictoclip::SpinnerPosition(stored.size));
+    UpDownSize->setPosition(spinnerPosition(stored.size));
 }
 
 void TfmMain::FormClose()

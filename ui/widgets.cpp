@@ -193,6 +193,11 @@ UpDown::UpDown(QLineEdit *buddy, QWidget *parent)
     buddy_->installEventFilter(this);
 }
 
+std::int16_t spinnerPosition(std::int32_t value)
+{
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+}
+
 void UpDown::setPosition(std::int16_t position)
 {
     position_ = std::int16_t(std::clamp<int>(position, kMinimum, kMaximum));

@@ -79,6 +79,9 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
 };
 
+// What the spinner's signed 16-bit position makes of `value`: its low 16 bits.
+std::int16_t spinnerPosition(std::int32_t value);
+
 // A vertical up-down spinner bound to a line edit, whose text it sets to its
 // position on every change. It steps from the field's number when the field
 // holds a plain decimal number.

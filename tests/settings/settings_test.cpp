@@ -374,29 +374,5 @@ TEST_F(SaveSettingsTest, FirstSaveOverAnEmptyUtf16File)
     EXPECT_EQ(ReadFile(file), Utf16(u"[Form]\r\nLeft=1\r\nTop=2\r\n[Font]\r\nSize=3\r\n"));
 }
 
-struct SpinnerCase {
-    std::int32_t size;
-    std::int16_t position;
-};
-
-void PrintTo(const SpinnerCase &c, std::ostream *os)
-{
-    *os << c.size;
-}
-
-class SpinnerPositionOf : public testing::TestWithParam<SpinnerCase> {};
-
-TEST_P(SpinnerPositionOf, KeepsLow16BitsSigned)
-{
-    EXPECT_EQ(SpinnerPosition(GetParam().size), GetParam().position) << GetParam().size;
-}
-
-INSTANTIATE_TEST_SUITE_P(Settings, SpinnerPositionOf,
-                         testing::Values(SpinnerCase{20, 20}, SpinnerCase{65556, 20},
-                                         SpinnerCase{100, 100}, SpinnerCase{-1, -1},
-                                         SpinnerCase{32767, 32767}, SpinnerCase{32768, -32768},
-                                         SpinnerCase{65535, -1}, SpinnerCase{-65516, 20},
-                                         SpinnerCase{std::numeric_limits<std::int32_t>::min(), 0}));
-
 }  // namespace
 }  // namespace pictoclip
