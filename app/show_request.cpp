@@ -21,17 +21,4 @@ std::optional<int> LauncherShowCommand()
     return std::nullopt;
 }
 
-const char *ShowRequestName(ShowRequest request)
-{
-    switch (request) {
-    case ShowRequest::Maximized:
-        return "maximized";
-    case ShowRequest::MinimizedWithoutActivation:
-        return "minimized without activation";
-    case ShowRequest::Normal:
-        break;
-    }
-    return "normal";
-}
-
 }  // namespace pictoclip

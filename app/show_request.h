@@ -34,6 +34,4 @@ inline ShowRequest LauncherShowRequest()
     return ShowRequestFromCommand(LauncherShowCommand());
 }
 
-const char *ShowRequestName(ShowRequest request);
-
 }  // namespace pictoclip

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "process/process.h"
 #include "settings/settings_error.h"
 #include "settings/write_faults.h"
 
@@ -560,21 +561,6 @@ void WhileLocked(const fs::path &shown, const fs::path &target, StoreFn store)
 }
 
 }  // namespace
-
-#ifndef _WIN32
-bool WriteAll(int fd, std::string_view content)
-{
-    while (!content.empty()) {
-        const ssize_t n = write(fd, content.data(), content.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        content.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-#endif
 
 std::string PathToUtf8(const fs::path &path)
 {

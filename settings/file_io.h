@@ -9,12 +9,6 @@
 
 namespace pictoclip {
 
-#ifndef _WIN32
-// Writes all of `content` to the descriptor, going on after signals; false
-// on the first failure.
-bool WriteAll(int fd, std::string_view content);
-#endif
-
 // A path as UTF-8 text, for messages (the standard's narrow form is the ANSI
 // code page on Windows).
 std::string PathToUtf8(const std::filesystem::path &path);

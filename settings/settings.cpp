@@ -8,48 +8,9 @@
 #include "settings/profile_text.h"
 #include "settings/settings_error.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
-
 namespace fs = std::filesystem;
 
 namespace pictoclip {
-
-fs::path ExecutablePath()
-{
-#ifdef _WIN32
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
-        if (n == 0)
-            return {};
-        if (n < buffer.size())
-            return fs::path(buffer.substr(0, n));
-        buffer.resize(buffer.size() * 2);
-    }
-#else
-    return ReadLink("/proc/self/exe");
-#endif
-}
-
-#ifndef _WIN32
-fs::path ReadLink(const fs::path &link)
-{
-    std::string buffer(256, '\0');
-    for (;;) {
-        const ssize_t n = readlink(link.c_str(), buffer.data(), buffer.size());
-        if (n < 0)
-            return {};
-        // A result that fills the buffer may have been cut.
-        if (static_cast<std::size_t>(n) < buffer.size())
-            return fs::path(buffer.substr(0, static_cast<std::size_t>(n)));
-        buffer.resize(buffer.size() * 2);
-    }
-}
-#endif
 
 fs::path SettingsPath(const fs::path &executable)
 {
@@ -87,11 +48,6 @@ void SaveSettings(const fs::path &file, std::int32_t left, std::int32_t top,
     ini.WriteInteger("Form", "Left", left);
     ini.WriteInteger("Form", "Top", top);
     ini.WriteInteger("Font", "Size", StrToInt(sizeText));
-}
-
-std::int16_t SpinnerPosition(std::int32_t size)
-{
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(size));
 }
 
 }  // namespace pictoclip

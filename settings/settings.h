@@ -21,16 +21,7 @@ struct Settings {
 
 inline constexpr std::string_view kSettingsFileName = "pictoclip.ini";
 
-// The full path of the running program, with links resolved; empty when the
-// system will not tell.
-std::filesystem::path ExecutablePath();
-
-#ifndef _WIN32
-// What a symbolic link points to, however long; empty when it cannot be read.
-std::filesystem::path ReadLink(const std::filesystem::path &link);
-#endif
-
-// "pictoclip.ini" in the folder of `executable`; empty when that is not
+// "pictoclip.ini" in the folder of `executable` (see ExecutablePath); empty when that is not
 // rooted, since a relative path would put the file wherever the program
 // was started.
 std::filesystem::path SettingsPath(const std::filesystem::path &executable);
@@ -45,8 +36,5 @@ Settings LoadSettings(const std::filesystem::path &file);
 // unwritable file is.
 void SaveSettings(const std::filesystem::path &file, std::int32_t left, std::int32_t top,
                   std::string_view sizeText);
-
-// What a signed 16-bit spinner makes of `size`: its low 16 bits.
-std::int16_t SpinnerPosition(std::int32_t size);
 
 }  // namespace pictoclip

@@ -14,9 +14,12 @@
 #include "ui/pictures.h"
 #include "ui/qt_text.h"
 #include "ui/scaling.h"
+#include "ui/top_most.h"
 #include "ui/widgets.h"
 
-const char *const TfmHelp::kMemoText =
+namespace {
+
+const char *const kMemoText =
     "This very simple program was developed to \n"
     "use in Internet chats, conferences, etc.\n"
     "\n"
@@ -33,6 +36,8 @@ const char *const TfmHelp::kMemoText =
     "operation in your HTML-based message or \n"
     "document.\n"
     "Good luck!\n";
+
+}  // namespace
 
 TfmHelp::TfmHelp(QWidget *mainWindow)
     : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -54,6 +59,7 @@ TfmHelp::TfmHelp(QWidget *mainWindow)
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(scale.rect(0, 0, 309, 315));
     Memo1->setAcceptRichText(false);
+    Memo1->setAccessibleName(tr("Usage notes"));
     Memo1->setFont(scale.font(fonts::serifFamily(), 10));
     setPaletteColor(Memo1, QPalette::Base, Qt::black);
     setPaletteColor(Memo1, QPalette::Text, Qt::white);
@@ -64,7 +70,6 @@ TfmHelp::TfmHelp(QWidget *mainWindow)
     centred.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     Memo1->document()->setDefaultTextOption(centred);
     Memo1->setPlainText(QString::fromLatin1(kMemoText));
-    Memo1->setAccessibleName(tr("How to use PictoClip"));
 
     Panel1 = new Panel(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

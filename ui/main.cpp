@@ -15,9 +15,8 @@
 
 #include "core/palette.h"
 #include "core/snippet.h"
-#include "settings/integer_syntax.h"
 #include "settings/settings.h"
-#include "ui/accessibility.h"
+#include "settings/settings_error.h"
 #include "ui/fonts.h"
 #include "ui/help.h"
 #include "ui/messages.h"
@@ -25,6 +24,7 @@
 #include "ui/qt_text.h"
 #include "ui/scaling.h"
 #include "ui/widgets.h"
+#include "ui/window_position.h"
 
 TfmMain::TfmMain(std::filesystem::path settingsFile, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -32,7 +32,6 @@ TfmMain::TfmMain(std::filesystem::path settingsFile, QWidget *parent)
                           Qt::WindowStaysOnTopHint),
       settingsFile(std::move(settingsFile))
 {
-    accessibility::install();
     setObjectName(QStringLiteral("fmMain"));
     setWindowTitle(QStringLiteral("PictoClip"));
     setWindowIcon(QIcon(QPixmap::fromImage(pictures::programIcon())));
@@ -50,7 +49,6 @@ TfmMain::TfmMain(std::filesystem::path settingsFile, QWidget *parent)
 
     createTiles(scale);
     createBottomBar(scale);
-    setTopMostWindow(this);
     FormCreate();
 }
 
@@ -97,14 +95,13 @@ void TfmMain::createBottomBar(const Scaling &scale)
     UpDownSize->setGeometry(scale.rect(121, 8, 20, 24));
     UpDownSize->setAccessibleName(tr("Font size spinner"));
 
-    btnCopy = new PictureButton(pictures::copyButton(), 18,
-                                QStringLiteral("Ctrl+C"), Panel2);
+    btnCopy = new PictureButton(pictures::copyButton(), 18, QStringLiteral("Ctrl+C"), Panel2);
     btnCopy->setObjectName(QStringLiteral("btnCopy"));
     btnCopy->setGeometry(scale.rect(152, 4, 91, 33));
     btnCopy->setFont(scale.font(serif, 12, true));
     setPaletteColor(btnCopy, QPalette::ButtonText, Qt::red);
-    // A user names a control by what it shows.
-    btnCopy->setAccessibleName(tr("Ctrl+C: copy the HTML code"));
+    // Holds the caption: a speech user says what is written on it.
+    btnCopy->setAccessibleName(tr("Ctrl+C, copy the HTML code"));
 
     connect(btnCopy, &QPushButton::clicked, this,
             [this] { runGuarded([this] { btnCopyClick(); }); });
@@ -116,37 +113,29 @@ void TfmMain::createBottomBar(const Scaling &scale)
     eFontSize->setFocus(Qt::OtherFocusReason);
 }
 
-void TfmMain::showAsRequested(pictoclip::ShowRequest request)
-{
-    switch (request) {
-    case pictoclip::ShowRequest::Maximized:
-        showMaximized();
-        return;
-    case pictoclip::ShowRequest::MinimizedWithoutActivation:
-        // Only this first showing leaves the focus where it was.
-        setAttribute(Qt::WA_ShowWithoutActivating);
-        showMinimized();
-        setAttribute(Qt::WA_ShowWithoutActivating, false);
-        return;
-    case pictoclip::ShowRequest::Normal:
-        break;
-    }
-    show();
-}
-
 void TfmMain::FormCreate()
 {
     const pictoclip::Settings stored = pictoclip::LoadSettings(settingsFile);
     move(stored.left, stored.top);
     eFontSize->setText(QString::number(stored.size));
-    // The field holds a decimal number now, so this cannot fail.
-    const std::int32_t size = pictoclip::StrToInt(qt_text::toUtf8(eFontSize->text()));
-    UpDownSize->setPosition(pictoclip::SpinnerPosition(size));
+    // The spinner gets what the field now holds, of which it keeps the low 16 bits.
+    UpDownSize->setPosition(spinnerPosition(stored.size));
 }
 
 void TfmMain::FormClose()
 {
-    pictoclip::SaveSettings(settingsFile, pos().x(), pos().y(), qt_text::toUtf8(eFontSize->text()));
+    const QString sizeText = eFontSize->text();
+    try {
+        const QPoint place = framePosition(this);
+        pictoclip::SaveSettings(settingsFile, place.x(), place.y(), qt_text::toUtf8(sizeText));
+    } catch (const pictoclip::SettingsError &error) {
+        // The conversion's message quotes the whole text, however long.
+        const QString quoted = quotedPart(sizeText);
+        if (quoted == sizeText)
+            throw;
+        throw pictoclip::SettingsError(
+            qt_text::toUtf8(qt_text::fromUtf8(error.what()).replace(sizeText, quoted)));
+    }
 }
 
 void TfmMain::closeEvent(QCloseEvent *event)
@@ -165,7 +154,7 @@ void TfmMain::st1Click(TileWidget *tile)
     if (tile->isSelected())
         return;
     DeSelectAllButtons();
-    tile->setFaceColor(TileWidget::selectedFace());
+    tile->setFaceColor(kSelectedFace);
     SelectedSymbol = tile;
 }
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "app/show_request.h"
+#include "ui/top_most.h"
 
 class QLabel;
 class Panel;
@@ -25,9 +25,6 @@ public:
     // The About window to show; without one, it is built on the first click.
     void setHelpWindow(TfmHelp *help) { helpWindow = help; }
     TfmHelp *help() const { return helpWindow; }
-
-    // Shows the window the way its launcher asked.
-    void showAsRequested(pictoclip::ShowRequest request);
 
     void st1Click(TileWidget *tile);
     void DeSelectAllButtons();
@@ -56,5 +53,6 @@ private:
     void FormClose();
 
     std::filesystem::path settingsFile;
+    TopMostWindow topMost{this};
     TfmHelp *helpWindow = nullptr;
 };

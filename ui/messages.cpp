@@ -5,44 +5,47 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QWidget>
-#include <QWindow>
 
 #include <exception>
 
 #include "ui/qt_text.h"
+#include "ui/top_most.h"
 
 namespace {
 
-QPointer<QWidget> topMostWindow;
-int suspensions = 0;
+// A box that centres itself on the screen once its size is known: QMessageBox
+// settles its width as it is shown, from the text.
+class CentredBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
 
-void setStaysOnTop(bool onTop)
-{
-    // Changing the flag on the QWindow keeps the native window; through
-    // QWidget::setWindowFlag it would be destroyed and made anew.
-    if (topMostWindow && topMostWindow->windowHandle())
-        topMostWindow->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, onTop);
-}
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        const QWidget *mainWindow = TopMostWindow::current();
+        if (const QScreen *screen =
+                mainWindow ? mainWindow->screen() : QGuiApplication::primaryScreen()) {
+            QRect r(QPoint(), size());
+            r.moveCenter(screen->geometry().center());
+            move(r.topLeft());
+        }
+    }
+};
 
 void showBox(QMessageBox::Icon icon, const QString &text)
 {
     const TopMostSuspension suspension;
-    QMessageBox box(icon, applicationTitle(), text, QMessageBox::Ok);
+    // Transient for the main window, not only for the program: a window
+    // manager keeps such a box above that window.
+    CentredBox box(icon, applicationTitle(), text, QMessageBox::Ok, TopMostWindow::current());
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
     box.button(QMessageBox::Ok)->setIcon(QIcon());  // some styles put a picture on OK
     box.setEscapeButton(QMessageBox::Ok);
-    box.adjustSize();
-    if (const QScreen *screen =
-            topMostWindow ? topMostWindow->screen() : QGuiApplication::primaryScreen()) {
-        QRect r(QPoint(), box.sizeHint());
-        r.moveCenter(screen->geometry().center());
-        box.move(r.topLeft());
-    }
     box.exec();
 }
 
@@ -68,24 +71,14 @@ QString withFinalPeriod(const QString &message)
     return message;
 }
 
-void setTopMostWindow(QWidget *window)
+QString quotedPart(const QString &text)
 {
-    topMostWindow = window;
-}
-
-TopMostSuspension::TopMostSuspension()
-{
-    if (topMostWindow && (topMostWindow->windowFlags() & Qt::WindowStaysOnTopHint)) {
-        suspended_ = true;
-        if (suspensions++ == 0)
-            setStaysOnTop(false);
-    }
-}
-
-TopMostSuspension::~TopMostSuspension()
-{
-    if (suspended_ && --suspensions == 0)
-        setStaysOnTop(true);
+    int end = 0;  // in UTF-16 units, never inside a surrogate pair
+    for (int characters = 0; end < text.size() && characters < kQuotedCharacters; ++characters)
+        end += text.at(end).isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
+    if (end == text.size())
+        return text;
+    return text.left(end) + QChar(0x2026);
 }
 
 void ShowMessage(const QString &text)

@@ -15,21 +15,11 @@ QString applicationTitleFor(const QString &executableFileName);
 // when the last character's code is above that of ".".
 QString withFinalPeriod(const QString &message);
 
-// The always-on-top window, which steps back while a box of ours is open.
-void setTopMostWindow(QWidget *window);
-
-// While alive, the top-most window is an ordinary one, so that a box or the
-// About window can stand above it.
-class TopMostSuspension {
-public:
-    TopMostSuspension();
-    ~TopMostSuspension();
-    TopMostSuspension(const TopMostSuspension &) = delete;
-    TopMostSuspension &operator=(const TopMostSuspension &) = delete;
-
-private:
-    bool suspended_ = false;
-};
+// A text for a message to quote: ordinary texts whole, a longer one cut
+// after kQuotedCharacters characters and ended by an ellipsis, so that the
+// box shows at once and fits the screen.
+inline constexpr int kQuotedCharacters = 32;
+QString quotedPart(const QString &text);
 
 // A modal box centred on the screen: the title, no icon, the text and OK.
 void ShowMessage(const QString &text);

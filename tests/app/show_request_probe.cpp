@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/show_request.h"
+#include "tests/app/show_request_name.h"
 
 int main(int argc, char *argv[])
 {
@@ -14,6 +15,6 @@ int main(int argc, char *argv[])
         return 1;
     const std::optional<int> command = pictoclip::LauncherShowCommand();
     std::fprintf(out, "%s %s\n", command ? std::to_string(*command).c_str() : "none",
-                 pictoclip::ShowRequestName(pictoclip::ShowRequestFromCommand(command)));
+                 pictoclip::test::ShowRequestName(pictoclip::ShowRequestFromCommand(command)));
     return std::fclose(out) == 0 ? 0 : 1;
 }

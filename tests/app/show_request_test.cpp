@@ -25,12 +25,12 @@ TEST(ShowRequest, OnlyMaximizedAndMinimizedWithoutActivationAreFollowed)
 {
     const CommandCase cases[] = {
         {std::nullopt, ShowRequest::Normal},
-        {0, ShowRequest::Normal},   // SW_HIDE
-        {1, ShowRequest::Normal},   // SW_SHOWNORMAL
-        {2, ShowRequest::Normal},   // SW_SHOWMINIMIZED: activates, so not the minimised start
+        {0, ShowRequest::Normal},  // SW_HIDE
+        {1, ShowRequest::Normal},  // SW_SHOWNORMAL
+        {2, ShowRequest::Normal},  // SW_SHOWMINIMIZED: activates, so not the minimised start
         {3, ShowRequest::Maximized},
-        {4, ShowRequest::Normal},   // SW_SHOWNOACTIVATE
-        {6, ShowRequest::Normal},   // SW_MINIMIZE
+        {4, ShowRequest::Normal},  // SW_SHOWNOACTIVATE
+        {6, ShowRequest::Normal},  // SW_MINIMIZE
         {7, ShowRequest::MinimizedWithoutActivation},
         {10, ShowRequest::Normal},  // SW_SHOWDEFAULT
         {-1, ShowRequest::Normal},

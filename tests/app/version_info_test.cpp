@@ -76,8 +76,8 @@ TEST_F(VersionInfo, NumericVersionsAreBoth1_0_1_0)
 
 TEST(ProgramIcon, Is32By32With16ColoursAndAMask)
 {
-    HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"IDI_ICON1", IMAGE_ICON,
-                                               32, 32, LR_DEFAULTCOLOR));
+    HICON icon = static_cast<HICON>(
+        LoadImageW(GetModuleHandleW(nullptr), L"IDI_ICON1", IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR));
     ASSERT_NE(icon, nullptr);
     ICONINFO info{};
     ASSERT_TRUE(GetIconInfo(icon, &info));
@@ -96,11 +96,11 @@ TEST(ProgramIcon, Is32By32With16ColoursAndAMask)
     ASSERT_NE(group, nullptr);
     const auto *directory = static_cast<const BYTE *>(LockResource(LoadResource(nullptr, group)));
     ASSERT_NE(directory, nullptr);
-    EXPECT_EQ(directory[4], 1);    // one image
-    EXPECT_EQ(directory[6], 32);   // width
-    EXPECT_EQ(directory[7], 32);   // height
-    EXPECT_EQ(directory[8], 16);   // colours
-    EXPECT_EQ(directory[12], 4);   // bits per pixel
+    EXPECT_EQ(directory[4], 1);   // one image
+    EXPECT_EQ(directory[6], 32);  // width
+    EXPECT_EQ(directory[7], 32);  // height
+    EXPECT_EQ(directory[8], 16);  // colours
+    EXPECT_EQ(directory[12], 4);  // bits per pixel
 }
 
 }  // namespace

@@ -163,8 +163,10 @@ TEST_P(ReplaceFileFailingStep, NewFileIsWholeOrAbsent)
         const ScopedWriteFaults faults(FailAt(failing));
         ReplaceFileContents(file, "x");
     });
-    if (message == "(no error)") {
-        EXPECT_EQ(ReadFile(file), "x");  // a step a new file does not need
+    // A new file has no old one's attributes to take.
+    if (failing == WriteStep::CopyAttributes) {
+        EXPECT_EQ(message, "(no error)");
+        EXPECT_EQ(ReadFile(file), "x");
     } else {
         EXPECT_EQ(message, Refusal(file));
         EXPECT_TRUE(FolderEntries(dir.path()).empty());

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "process/process.h"
 #include "settings/file_io.h"
 #include "settings/settings_error.h"
 #include "tests/settings/write_faults_fake.h"
@@ -372,30 +373,6 @@ TEST_F(SaveSettingsTest, FirstSaveOverAnEmptyUtf16File)
     SaveSettings(file, 1, 2, "3");
     EXPECT_EQ(ReadFile(file), Utf16(u"[Form]\r\nLeft=1\r\nTop=2\r\n[Font]\r\nSize=3\r\n"));
 }
-
-struct SpinnerCase {
-    std::int32_t size;
-    std::int16_t position;
-};
-
-void PrintTo(const SpinnerCase &c, std::ostream *os)
-{
-    *os << c.size;
-}
-
-class SpinnerPositionOf : public testing::TestWithParam<SpinnerCase> {};
-
-TEST_P(SpinnerPositionOf, KeepsLow16BitsSigned)
-{
-    EXPECT_EQ(SpinnerPosition(GetParam().size), GetParam().position) << GetParam().size;
-}
-
-INSTANTIATE_TEST_SUITE_P(Settings, SpinnerPositionOf,
-                         testing::Values(SpinnerCase{20, 20}, SpinnerCase{65556, 20},
-                                         SpinnerCase{100, 100}, SpinnerCase{-1, -1},
-                                         SpinnerCase{32767, 32767}, SpinnerCase{32768, -32768},
-                                         SpinnerCase{65535, -1}, SpinnerCase{-65516, 20},
-                                         SpinnerCase{std::numeric_limits<std::int32_t>::min(), 0}));
 
 }  // namespace
 }  // namespace pictoclip

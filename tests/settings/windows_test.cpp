@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "process/process.h"
 #include "settings/file_io.h"
 #include "settings/profile_file.h"
 #include "settings/settings.h"

@@ -130,6 +130,31 @@ TEST_F(HelpWindowTest, EnterAndSpaceOnTheButtonClose)
     }
 }
 
+// Tab and Shift+Tab leave the text area as they leave any control; Return
+// stays its own.
+TEST_F(HelpWindowTest, TabLeavesTheTextAreaReturnStays)
+{
+    for (auto modifier : {Qt::NoModifier, Qt::ShiftModifier}) {
+        ASSERT_TRUE(openAbout([modifier](TfmHelp *h) {
+            const QString text = h->Memo1->toPlainText();
+            QTest::mouseClick(h->Memo1->viewport(), Qt::LeftButton);
+            ASSERT_EQ(QApplication::focusWidget(), h->Memo1);
+            QTest::keyClick(h->Memo1, Qt::Key_Tab, modifier);
+            EXPECT_EQ(QApplication::focusWidget(), h->BitBtn1) << modifier;
+            EXPECT_EQ(h->Memo1->toPlainText(), text);
+        }));
+    }
+    ASSERT_TRUE(openAbout([](TfmHelp *h) {
+        const QString text = h->Memo1->toPlainText();
+        QTest::mouseClick(h->Memo1->viewport(), Qt::LeftButton);
+        QTest::keyClick(h->Memo1, Qt::Key_Return);
+        EXPECT_TRUE(h->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), h->Memo1);
+        EXPECT_EQ(h->Memo1->toPlainText().size(), text.size() + 1);
+        h->Memo1->setPlainText(text);
+    }));
+}
+
 TEST_F(HelpWindowTest, EditsPlaceAndFocusAreKeptBetweenShowings)
 {
     QPoint movedTo;

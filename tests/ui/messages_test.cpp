@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "tests/ui/modal_helpers.h"
+#include "ui/top_most.h"
 
 namespace {
 
@@ -42,6 +43,38 @@ INSTANTIATE_TEST_SUITE_P(
         PeriodCase{"Quote", "'abc' is", "'abc' is."},
         PeriodCase{"NonAscii", QString::fromUtf8("caf\xC3\xA9"), QString::fromUtf8("caf\xC3\xA9.")},
         PeriodCase{"Empty", "", ""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct QuotedCase {
+    const char *name;
+    QString text;
+    QString quoted;
+};
+void PrintTo(const QuotedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class QuotedPart : public testing::TestWithParam<QuotedCase> {};
+
+TEST_P(QuotedPart, CutAfterABoundedNumberOfCharacters)
+{
+    EXPECT_EQ(quotedPart(GetParam().text), GetParam().quoted);
+}
+
+const QString kEllipsis(QChar(0x2026));
+// U+1F600, one character in two UTF-16 units.
+const QString kFace = QString::fromUtf8("\xF0\x9F\x98\x80");
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, QuotedPart,
+    testing::Values(QuotedCase{"Empty", "", ""}, QuotedCase{"Ordinary", "abc", "abc"},
+                    QuotedCase{"AtTheBound", QString(32, 'a'), QString(32, 'a')},
+                    QuotedCase{"PastTheBound", QString(33, 'a'), QString(32, 'a') + kEllipsis},
+                    QuotedCase{"Huge", QString(1 << 20, ' '), QString(32, ' ') + kEllipsis},
+                    QuotedCase{"PairsCountAsOne", kFace.repeated(32), kFace.repeated(32)},
+                    QuotedCase{"PairNotSplitAtTheBound", QString(31, 'a') + kFace.repeated(2),
+                               QString(31, 'a') + kFace + kEllipsis}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct TitleCase {
@@ -95,6 +128,7 @@ TEST(Messages, GuardShowsFailureWithStopIconAndRunsOn)
     EXPECT_EQ(seen.title, applicationTitle());
 
     SeenBox none;
+    const auto noAnswer = answerNextBox(&none);
     runGuarded([] {});
     EXPECT_FALSE(none.seen);
 }
@@ -103,13 +137,12 @@ TEST(Messages, TopMostWindowStepsBackWhileABoxIsOpen)
 {
     QWidget window(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
     window.show();
-    setTopMostWindow(&window);
+    const TopMostWindow topMost(&window);
     QWindow *native = window.windowHandle();
     ASSERT_TRUE(native);
     SeenBox seen;
     const auto answer = answerNextBox(&seen, &window);
     ShowMessage("x");
-    setTopMostWindow(nullptr);
     ASSERT_TRUE(seen.seen);
     EXPECT_FALSE(seen.mainWindowOnTop);
     EXPECT_TRUE(native->flags().testFlag(Qt::WindowStaysOnTopHint));

@@ -1,66 +1,27 @@
-#include "ui/accessibility.h"
+#include "ui/accessibility_guard.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QCoreApplication>
 
-#ifdef PICTOCLIP_ATSPI_GUARD
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+#define PICTOCLIP_ATSPI_GUARD 1
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QHash>
-#include <QPointer>
 #include <QXmlStreamReader>
 #endif
 
-#include "ui/widgets.h"
-
-namespace accessibility {
-namespace {
-
-// A tile is a radio button to assistive technology: checked when red, and
-// pressed through the same click as the mouse's.
-class TileAccessible : public QAccessibleWidget {
-public:
-    explicit TileAccessible(TileWidget *tile) : QAccessibleWidget(tile, QAccessible::RadioButton) {}
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.checkable = true;
-        s.checked = tile()->isSelected();
-        return s;
-    }
-
-    QStringList actionNames() const override { return {pressAction()}; }
-
-    void doAction(const QString &actionName) override
-    {
-        if (actionName == pressAction())
-            tile()->click();
-    }
-
-private:
-    TileWidget *tile() const { return static_cast<TileWidget *>(widget()); }
-};
-
-QAccessibleInterface *factory(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("TileWidget")) {
-        if (auto *tile = qobject_cast<TileWidget *>(object))
-            return new TileAccessible(tile);
-    }
-    // A plain top-level widget would be a filler; a screen reader names the
-    // window it enters by its frame.
-    if (className == QLatin1String("TfmMain") && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
-    return nullptr;
-}
+namespace accessibility_guard {
 
 #ifdef PICTOCLIP_ATSPI_GUARD
 
-constexpr char kBridgePath[] = "/org/a11y/atspi/accessible";
+namespace {
+
+// The bridge's connection and the subtree it serves every object under.
+const char kConnection[] = "a11y";
+const char kObjects[] = "/org/a11y/atspi/accessible";
 
 // What an introspection document declares: every method's in-argument
 // signature by "interface.method", and every property as "interface:name".
@@ -95,37 +56,34 @@ QHash<QString, QString> declaredMembers(const QString &xml)
     return signatures;
 }
 
-// Qt 6.4's AT-SPI adaptor reads the arguments it expects without counting
-// them: it takes a second one from every org.freedesktop.DBus.Properties
-// call, which GetAll has not (QTBUG-107897), and the first from a DoAction
-// sent without one. Any client on the accessibility bus could crash the
-// program. This stands in front of the adaptor and passes it only calls whose
-// arguments are those it declares, and answers the rest with an error; as in
-// later Qt, QtDBus's own property handling answers GetAll.
-class BridgeGuard : public QDBusVirtualObject {
+// Qt 6.4's adaptor reads the arguments it expects without counting them: a
+// second one from every Properties call, which GetAll has not
+// (QTBUG-107897), the first from a DoAction sent without one. This stands in
+// front of it and hands it only calls whose arguments are those the object
+// declares; the rest get an error.
+class Guard : public QDBusVirtualObject {
 public:
-    BridgeGuard(QDBusVirtualObject *adaptor, QObject *parent)
-        : QDBusVirtualObject(parent), adaptor(adaptor)
+    Guard(QDBusVirtualObject *bridge, QObject *parent) : QDBusVirtualObject(parent), bridge(bridge)
     {
     }
 
-    QString introspect(const QString &path) const override
-    {
-        return adaptor ? adaptor->introspect(path) : QString();
-    }
+    QString introspect(const QString &path) const override { return bridge->introspect(path); }
 
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
     {
-        if (!adaptor)
-            return false;
         if (takesArguments(message))
-            return adaptor->handleMessage(message, connection);
-        // QtDBus answers what is left of Properties, GetAll included.
-        if (message.interface() == QLatin1String("org.freedesktop.DBus.Properties"))
-            return false;
-        return connection.send(message.createErrorReply(
-            QDBusError::InvalidArgs, QStringLiteral("Wrong arguments (%1) for %2")
-                                         .arg(message.signature(), message.member())));
+            return bridge->handleMessage(message, connection);
+        if (message.interface() == QLatin1String("org.freedesktop.DBus.Properties") &&
+            message.member() == QLatin1String("GetAll")) {
+            connection.send(
+                message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.NotSupported"),
+                                         QStringLiteral("Ask for each property with Get")));
+            return true;
+        }
+        connection.send(message.createErrorReply(QDBusError::InvalidArgs,
+                                                 QStringLiteral("Wrong arguments (%1) for %2")
+                                                     .arg(message.signature(), message.member())));
+        return true;
     }
 
 private:
@@ -137,7 +95,7 @@ private:
         if (!properties && !interface.startsWith(QLatin1String("org.a11y.atspi.")))
             return true;
         // Few objects differ in their interfaces, so few documents are parsed.
-        const QString xml = adaptor->introspect(message.path());
+        const QString xml = bridge->introspect(message.path());
         auto known = memberCache.constFind(xml);
         if (known == memberCache.cend())
             known = memberCache.insert(xml, declaredMembers(xml));
@@ -162,29 +120,32 @@ private:
                message.signature().isEmpty();
     }
 
-    QPointer<QDBusVirtualObject> adaptor;
+    QDBusVirtualObject *bridge;
     QHash<QString, QHash<QString, QString>> memberCache;
 };
 
-// Puts the guard in the adaptor's place once the bridge has registered it on
-// its connection, which Qt names "a11y".
+// Puts the guard in front of the bridge's adaptor once the bridge has
+// registered it; does nothing before that, or when it is already there.
 void guardBridge()
 {
-    QDBusConnection bus(QStringLiteral("a11y"));
+    QDBusConnection bus(QString::fromLatin1(kConnection));
     if (!bus.isConnected())
         return;
-    const QString path = QLatin1String(kBridgePath);
-    auto *adaptor = qobject_cast<QDBusVirtualObject *>(bus.objectRegisteredAt(path));
-    if (!adaptor || dynamic_cast<BridgeGuard *>(adaptor))
+    const QString path = QString::fromLatin1(kObjects);
+    auto *bridge = qobject_cast<QDBusVirtualObject *>(bus.objectRegisteredAt(path));
+    if (!bridge || dynamic_cast<Guard *>(bridge))
         return;
-    bus.unregisterObject(path);
-    bus.registerVirtualObject(path, new BridgeGuard(adaptor, QCoreApplication::instance()),
-                              QDBusConnection::SubPath);
+    bus.unregisterObject(path, QDBusConnection::UnregisterTree);
+    auto *guard = new Guard(bridge, bridge);
+    if (!bus.registerVirtualObject(path, guard, QDBusConnection::SubPath)) {
+        delete guard;
+        bus.registerVirtualObject(path, bridge, QDBusConnection::SubPath);
+    }
 }
 
-// The bridge turns active and then registers its adaptor in the same call,
-// so the guard goes in from the event loop, before any message is served.
-class BridgeWatcher : public QAccessible::ActivationObserver {
+// The bridge turns accessibility on when a screen reader appears, then
+// registers its adaptor in the same call: the guard follows right after.
+class Watch : public QAccessible::ActivationObserver {
 public:
     void accessibilityActiveChanged(bool active) override
     {
@@ -194,23 +155,19 @@ public:
     }
 };
 
-#endif
-
 }  // namespace
 
 void install()
 {
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    QAccessible::installFactory(factory);
-#ifdef PICTOCLIP_ATSPI_GUARD
-    static BridgeWatcher watcher;
-    QAccessible::installActivationObserver(&watcher);
-    if (QAccessible::isActive())
-        watcher.accessibilityActiveChanged(true);
-#endif
+    static Watch watch;
+    QAccessible::installActivationObserver(&watch);
+    guardBridge();
 }
 
-}  // namespace accessibility
+#else
+
+void install() {}
+
+#endif
+
+}  // namespace accessibility_guard

@@ -1,0 +1,21 @@
+#include "app/show_window.h"
+
+#include <QWidget>
+
+void showAsRequested(QWidget *window, pictoclip::ShowRequest request)
+{
+    switch (request) {
+        case pictoclip::ShowRequest::Maximized:
+            window->showMaximized();
+            return;
+        case pictoclip::ShowRequest::MinimizedWithoutActivation:
+            // Only this first showing leaves the focus where it was.
+            window->setAttribute(Qt::WA_ShowWithoutActivating);
+            window->showMinimized();
+            window->setAttribute(Qt::WA_ShowWithoutActivating, false);
+            return;
+        case pictoclip::ShowRequest::Normal:
+            break;
+    }
+    window->show();
+}

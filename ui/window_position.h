@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QPoint>
+
+class QWidget;
+
+// Where the window's frame stands on the screen, so that move() to it puts
+// the window back exactly. On X11 it is read from the X server: under some
+// window managers (icewm, for an always-on-top window) Qt's pos() is off by
+// the frame's border, and storing it would creep the window on every start.
+QPoint framePosition(const QWidget *window);
