@@ -57,7 +57,7 @@ void TfmMain::createTiles(const Scaling &scale)
     for (const pictoclip::SymbolTile &tile : pictoclip::kPalette) {
         // Heights are cell heights in pixels at 120 pixels per inch.
         const int points = int(std::lround(tile.height * 72.0 / 120.0));
-        auto *widget = new TileWidget(tile, std::max(1, scale(points)), Panel1);
+        auto *widget = new TileWidget(tile, scale.points(points), Panel1);
         widget->setGeometry(
             scale.rect(tile.left, tile.top, pictoclip::kTileWidth, pictoclip::kTileHeight));
         widget->setAccessibleName(qt_text::fromUtf8(tile.symbolName));

@@ -42,13 +42,29 @@ sleep 0.2
 check "its press copies the checked tile's snippet" \
     "<font style='font-size:20pt;font-family:Symbol'>&#169;</font>" "$(clipboard)"
 
-read -r bus window panel <<<"$(atspi objects)"
+read -r bus window panel tile <<<"$(atspi objects)"
 for object in "$window" "$panel"; do
     answer=$(timeout 10 gdbus call --address "$(a11y_bus)" --dest "$bus" --object-path "$object" \
         --method org.freedesktop.DBus.Properties.GetAll org.a11y.atspi.Accessible 2>&1)
     check "GetAll on ${object##*/} is answered" yes \
         "$(yes_no grep -q 'org.freedesktop.DBus.Error.NotSupported' <<<"$answer")"
 done
+# Other calls with fewer arguments than Qt 6.4 reads, each of which killed
+# the program: refused with an error, to the application too.
+while read -r what method arguments; do
+    for object in "$window" "$panel" "$tile" /org/a11y/atspi/accessible/root; do
+        # shellcheck disable=SC2086  # the arguments are words
+        answer=$(timeout 10 gdbus call --address "$(a11y_bus)" --dest "$bus" --object-path "$object" \
+            --method "$method" $arguments 2>&1)
+        check "${what//_/ } to ${object##*/} is refused" yes \
+            "$(yes_no grep -qE 'Error\.(InvalidArgs|NotSupported)' <<<"$answer")"
+    done
+done <<'CALLS'
+DoAction_without_an_index org.a11y.atspi.Action.DoAction
+GetChildAtIndex_without_an_index org.a11y.atspi.Accessible.GetChildAtIndex
+Get_without_a_property org.freedesktop.DBus.Properties.Get org.a11y.atspi.Accessible
+Get_naming_a_method org.freedesktop.DBus.Properties.Get org.a11y.atspi.Component AccessibleAtPoint
+CALLS
 sleep 0.3
 check "the program lives on" no "$(yes_no exited)"
 check "and still answers" checked "$(atspi state "radio button" "Black heart suit")"

@@ -2,7 +2,8 @@
 would. Commands: press ROLE NAME (the control's Press action); state ROLE
 NAME ("checked" or "not checked"); names ROLE (of every control of that
 role); tree (every control); objects (the program's bus name, then the
-D-Bus paths of its window and of the window's first child, a panel)."""
+D-Bus paths of its window, of the window's first child, a panel, and of the
+first tile)."""
 import sys
 
 import pyatspi
@@ -37,7 +38,8 @@ def main(command, *arguments):
             print(f"{node.getRoleName()}: {node.name!r}")
     elif command == "objects":
         window = app.getChildAtIndex(0)
-        print(app.app.bus_name, window.path, window.getChildAtIndex(0).path)
+        tile = next(n for n in walk(app) if n.getRoleName() == "radio button")
+        print(app.app.bus_name, window.path, window.getChildAtIndex(0).path, tile.path)
     elif command == "names":
         (role,) = arguments
         print("\n".join(n.name for n in walk(app) if n.getRoleName() == role))

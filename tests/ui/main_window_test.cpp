@@ -475,13 +475,40 @@ TEST_F(MainWindowTest, LayoutScalesFromTheDesign)
     EXPECT_EQ(tile("StaticText7")->geometry(), scale.rect(128, 104, 33, 41));
     EXPECT_LT(tile("StaticText7")->font().pointSize(), tile("StaticText8")->font().pointSize());
 
-    const double dpi = window->screen()->logicalDotsPerInch();
-    EXPECT_EQ(window->font().pixelSize(), qRound(13 * dpi / 120));
+    // 13 device pixels at 120 dpi, whatever part of that Qt's scaling takes.
+    const QScreen *screen = window->screen();
+    const double dpr = screen->devicePixelRatio();
+    const double devicePixels =
+        window->font().pointSizeF() * screen->logicalDotsPerInch() / 72 * dpr;
+    EXPECT_NEAR(devicePixels, qRound(13 * screen->logicalDotsPerInch() * dpr / 120), 1e-9);
     EXPECT_EQ(window->btnCopy->text(), "Ctrl+C");
     EXPECT_EQ(window->Label1->text(), "Font");
     EXPECT_EQ(window->Label2->text(), "size (pt)");
     EXPECT_TRUE(window->btnCopy->font().bold());
     EXPECT_EQ(window->btnCopy->palette().color(QPalette::ButtonText), kRed);
+}
+
+// Run on the real screen at several resolutions too, by the platform tests.
+TEST_F(MainWindowTest, OwnFontsScaleWithTheWindow)
+{
+    const QScreen *screen = window->screen();
+    const double dpr = screen->devicePixelRatio();
+    const double dpi = screen->logicalDotsPerInch() * dpr;
+    // Screen pixels per design pixel, as the window really came out.
+    const double ratio = window->width() * dpr / 248;
+    // Rounding to whole points twice, on this screen and after scaling.
+    const double slack = dpi / 72 * (1 + ratio) / 2;
+    struct Case {
+        QWidget *control;
+        int designPixels;
+    };
+    for (const Case &c :
+         {Case{tile("st1"), 30}, Case{tile("StaticText7"), 27}, Case{window->Label1, 17},
+          Case{window->Label2, 15}, Case{window->btnCopy, 20}}) {
+        const double pixels = c.control->font().pointSizeF() * dpi / 72;
+        EXPECT_NEAR(pixels, c.designPixels * ratio, slack)
+            << c.control->objectName().toStdString() << " at " << dpi << " dpi";
+    }
 }
 
 // How much of a tile's face is drawn on, and whether in colour.

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Starts PictoClip on a real X screen at several resolutions, set through
+# Xft.dpi as desktops set it, and checks the client areas in screen pixels
+# against the scaling rule: the window font at 13 px x dpi / 120, its text
+# cell measured at that size, every design length times cell / 16; and runs
+# the window test of the controls' own fonts on the same screens.
+# usage: dpi_test.sh PATH_TO_PictoClip PATH_TO_ui_tests
+set -uo pipefail
+source "$(dirname "$0")/../e2e/x11_session.sh"
+
+# The cells below are Liberation Sans's, the window font where "MS Sans
+# Serif" is missing.
+if fc-list : family | grep -qix "MS Sans Serif"; then
+    echo "skipped: MS Sans Serif is installed, the cells below are Liberation Sans's"
+    exit 77
+fi
+
+app_dir="$e2e_work/app"
+mkdir -p "$app_dir"
+cp "$1" "$app_dir/PictoClip"
+start_x
+# On X11 Qt talks to the session bus, and libdbus keeps a buffer to the end
+# that a sanitized build's leak check would report as ours.
+echo "leak:libdbus-1.so" >"$e2e_work/lsan.supp"
+export LSAN_OPTIONS="suppressions=$e2e_work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+# Near the top left, so that the window and About fit the screen at 192 dpi too.
+printf '[Form]\r\nLeft=10\r\nTop=10\r\n' >"$app_dir/pictoclip.ini"
+
+# "yes" when DEVICE is within one pixel of DESIGN x CELL / 16. Qt sizes a
+# window in whole logical pixels, so at a ratio of 1.25, 1.5 or 2 only every
+# other device size can be had: one pixel off is the nearest there is.
+fits_rule() {  # fits_rule DEVICE DESIGN CELL
+    awk -v d="$1" -v n="$2" -v c="$3" 'BEGIN {
+        want = int(n * c / 16 + 0.5); diff = d - want; if (diff < 0) diff = -diff
+        print (diff <= 1 ? "yes" : "no (rule " want ")") }'
+}
+
+# dpi, window font in pixels, its cell height in pixels
+while read -r dpi font_px cell; do
+    echo "Xft.dpi: $dpi" | xrdb -override
+    launch "$app_dir/PictoClip"
+    check "$dpi dpi ($font_px px font, cell $cell): main width $WIDTH" yes \
+        "$(fits_rule "$WIDTH" 248 "$cell")"
+    check "$dpi dpi: main height $HEIGHT" yes "$(fits_rule "$HEIGHT" 195 "$cell")"
+
+    click_at $((4 + 12)) $((155 + 4 + 16))  # btnHelp
+    wait_for 10 has_window 'About PictoClip' || { echo "About did not open"; exit 1; }
+    read_geometry "$(window_named 'About PictoClip')"
+    check "$dpi dpi: About width $WIDTH" yes "$(fits_rule "$WIDTH" 471 "$cell")"
+    check "$dpi dpi: About height $HEIGHT" yes "$(fits_rule "$HEIGHT" 315 "$cell")"
+
+    kill "$app_pid"
+    wait "$app_pid" 2>/dev/null
+
+    "$2" --gtest_filter=MainWindowTest.OwnFontsScaleWithTheWindow >"$e2e_work/fonts.log" 2>&1
+    status=$?
+    ((status == 0)) || grep -A4 "Failure" "$e2e_work/fonts.log"
+    check "$dpi dpi: the controls' own fonts scale with the window" 0 "$status"
+done <<'TABLE'
+96 10 11
+120 13 15
+144 16 17
+192 21 23
+TABLE
+finish
