@@ -38,9 +38,8 @@ check "a press on another tile moves the check" "not checked checked" \
 copy=$(atspi names "push button" | grep -F "Ctrl+C")
 check "the copy button's name holds its caption" 1 "$(grep -c . <<<"$copy")"
 atspi press "push button" "$copy"
-sleep 0.2
-check "its press copies the checked tile's snippet" \
-    "<font style='font-size:20pt;font-family:Symbol'>&#169;</font>" "$(clipboard)"
+check_soon "its press copies the checked tile's snippet" \
+    "<font style='font-size:20pt;font-family:Symbol'>&#169;</font>" clipboard
 
 read -r bus window panel tile <<<"$(atspi objects)"
 for object in "$window" "$panel"; do
@@ -65,9 +64,9 @@ GetChildAtIndex_without_an_index org.a11y.atspi.Accessible.GetChildAtIndex
 Get_without_a_property org.freedesktop.DBus.Properties.Get org.a11y.atspi.Accessible
 Get_naming_a_method org.freedesktop.DBus.Properties.Get org.a11y.atspi.Component AccessibleAtPoint
 CALLS
-sleep 0.3
-check "the program lives on" no "$(yes_no exited)"
-check "and still answers" checked "$(atspi state "radio button" "Black heart suit")"
+# A round trip after the calls: had one killed the program, this finds it gone.
+check "the program still answers" checked "$(atspi state "radio button" "Black heart suit")"
+check "and lives on" no "$(yes_no exited)"
 close_request
 wait_for 10 exited
 check "its settings are stored at the close" yes "$(yes_no test -s "$app_dir/pictoclip.ini")"

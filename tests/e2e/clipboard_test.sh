@@ -40,9 +40,11 @@ copy_and_close() {
 
 # Another program takes the clipboard, serving one request (the check's).
 other_copies() {
+    local before
+    before=$("$selection_owner" CLIPBOARD)
     printf 'other text' | xclip -quiet -loops 1 -selection clipboard >/dev/null 2>&1 &
     e2e_pids+=($!)
-    sleep 0.3
+    wait_for 10 eval '[[ $("$selection_owner" CLIPBOARD) != "$before" ]]'
 }
 
 # A keeper's open descriptors, by what they lead to (the X connection as "socket").

@@ -16,6 +16,12 @@ tile_face() {  # colour near the bottom-left inside a tile at design LEFT TOP
     pixel $(at $(($1 + 4)) $(($2 + 37)))
 }
 clipboard() { xclip -o -selection clipboard 2>/dev/null; }
+first_tile_red() { yes_no test "$(tile_face 8 8)" == "#FF0000"; }
+# Whether WINDOW's frame has left the place FRAME_X FRAME_Y; reads its geometry.
+frame_moved() {  # frame_moved WINDOW FRAME_X FRAME_Y
+    read_geometry "$1"
+    [[ "$((X - FRAME_LEFT)) $((Y - FRAME_TOP))" != "$2 $3" ]]
+}
 wm=${E2E_WM:-openbox}
 
 # A box of ours (titled with the application title) is transient for the
@@ -46,24 +52,23 @@ wait_for 10 no_window Pictoclip
 check "Return closes the message box" yes "$(yes_no no_window Pictoclip)"
 
 click_at $((8 + 16)) $((8 + 20))  # st1
-check "clicked tile turns red" "#FF0000" "$(tile_face 8 8)"
+check_soon "clicked tile turns red" yes first_tile_red
 click_at $((152 + 45)) $((155 + 4 + 16))  # btnCopy
-check "snippet of st1 on the clipboard" \
-    "<font style='font-size:20pt;font-family:Wingdings'>A</font>" "$(clipboard)"
+check_soon "snippet of st1 on the clipboard" \
+    "<font style='font-size:20pt;font-family:Wingdings'>A</font>" clipboard
 
 click_at $((168 + 16)) $((56 + 20))  # StaticText15
-check "first tile back to face colour" yes "$(yes_no test "$(tile_face 8 8)" != "#FF0000")"
+check_soon "first tile back to face colour" no first_tile_red
 click_at $((96 + 12)) $((155 + 8 + 12))  # eFontSize
 xdotool key ctrl+a
 xdotool type --delay 30 "24"
 click_at $((152 + 45)) $((155 + 4 + 16))
-check "snippet of the Symbol tile at the typed size" \
-    "<font style='font-size:24pt;font-family:Symbol'>&#169;</font>" "$(clipboard)"
+check_soon "snippet of the Symbol tile at the typed size" \
+    "<font style='font-size:24pt;font-family:Symbol'>&#169;</font>" clipboard
 
 click_at $((96 + 12)) $((155 + 8 + 12))
 xdotool key ctrl+a ctrl+c
-sleep 0.2
-check "Ctrl+C in the field copies its text" "24" "$(clipboard)"
+check_soon "Ctrl+C in the field copies its text" "24" clipboard
 
 # About is modal and the main window steps back while it is open.
 click_at $((4 + 12)) $((155 + 4 + 16))  # btnHelp
@@ -80,14 +85,15 @@ read_geometry "$about"
 check "About placed centred on the screen" "yes yes" \
     "$(near $((X - FRAME_LEFT)) $((512 - WIDTH / 2))) $(near $((Y - FRAME_TOP)) $((384 - HEIGHT / 2)))"
 click_at $((8 + 16)) $((8 + 20))  # st1, blocked by the modal window
-xdotool windowmove "$about" 40 50
-sleep 0.3
 read_geometry "$about"
+placed="$((X - FRAME_LEFT)) $((Y - FRAME_TOP))"
+xdotool windowmove "$about" 40 50
+wait_for 10 frame_moved "$about" $placed
 moved="$((X - FRAME_LEFT)) $((Y - FRAME_TOP))"
 xdotool key Escape
 wait_for 10 no_window 'About PictoClip'
 check "Escape closes About" yes "$(yes_no no_window 'About PictoClip')"
-check "click under About had no effect" yes "$(yes_no test "$(tile_face 8 8)" != "#FF0000")"
+check "click under About had no effect" no "$(first_tile_red)"
 wait_for 5 on_top "$win"
 check "main window top-most again" yes "$(yes_no on_top "$win")"
 
@@ -155,8 +161,7 @@ for step in 1 2 3 4 5 6 7 8 9 10; do
     sleep 0.05
 done
 xdotool mouseup 1
-sleep 0.3
-read_geometry "$win"
+wait_for 10 frame_moved "$win" 300 300
 dragged=$(frame_at)
 # (How far depends on the window manager's drag threshold.)
 check "the title-bar drag moved the window" yes "$(yes_no test "$dragged" != 300,300)"

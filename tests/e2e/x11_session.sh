@@ -33,6 +33,17 @@ check() {  # check DESCRIPTION EXPECTED ACTUAL
         printf 'FAILED: %s\n  expected: %q\n  actual:   %q\n' "$1" "$2" "$3"
     fi
 }
+# Checks that COMMAND's output becomes EXPECTED: what an action changes is
+# looked for until it shows (for at most 10 s), not after a fixed pause.
+check_soon() {  # check_soon DESCRIPTION EXPECTED COMMAND [ARGUMENT...]
+    local description=$1 expected=$2 actual
+    shift 2
+    local deadline=$((SECONDS + 10))
+    until actual=$("$@"); [[ $actual == "$expected" ]] || ((SECONDS >= deadline)); do
+        sleep 0.05
+    done
+    check "$description" "$expected" "$actual"
+}
 finish() {
     echo "$passes passed, $failures failed"
     [[ $failures -eq 0 ]]
@@ -194,9 +205,10 @@ at() {
     awk -v x="$1" -v y="$2" -v r="$ratio" -v X="$main_x" -v Y="$main_y" \
         'BEGIN { printf "%d %d", X + int(x * r + 0.5), Y + int(y * r + 0.5) }'
 }
+# The X server hands the program its input in order, so what follows a click
+# (keys, another click) reaches it after; a check of its outcome waits for it.
 click_at() {
     xdotool mousemove $(at "$1" "$2") click 1
-    sleep 0.2
 }
 exited() { ! kill -0 "$app_pid" 2>/dev/null; }
 close_request() {
