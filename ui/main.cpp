@@ -24,6 +24,7 @@
 #include "ui/qt_text.h"
 #include "ui/scaling.h"
 #include "ui/widgets.h"
+#include "ui/window_place.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ const QColor kSelectedFace(255, 0, 0);
 TfmMain::TfmMain(std::filesystem::path settingsFile, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::WindowStaysOnTopHint),
+                          Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
       settingsFile(std::move(settingsFile))
 {
     setObjectName(QStringLiteral("fmMain"));
@@ -140,7 +141,7 @@ void TfmMain::showAsRequested(pictoclip::ShowRequest request)
 void TfmMain::FormCreate()
 {
     const pictoclip::Settings stored = pictoclip::LoadSettings(settingsFile);
-    move(stored.left, stored.top);
+    moveOuterTopLeft(this, QPoint(stored.left, stored.top));
     eFontSize->setText(QString::number(stored.size));
     // The field holds a decimal number now, so this cannot fail.
     const std::int32_t size = pictoclip::StrToInt(qt_text::toUtf8(eFontSize->text()));
@@ -149,7 +150,8 @@ void TfmMain::FormCreate()
 
 void TfmMain::FormClose()
 {
-    pictoclip::SaveSettings(settingsFile, pos().x(), pos().y(), qt_text::toUtf8(eFontSize->text()));
+    const QPoint place = outerTopLeft(this);
+    pictoclip::SaveSettings(settingsFile, place.x(), place.y(), qt_text::toUtf8(eFontSize->text()));
 }
 
 void TfmMain::closeEvent(QCloseEvent *event)

@@ -31,7 +31,8 @@ void setStaysOnTop(bool onTop)
 void showBox(QMessageBox::Icon icon, const QString &text)
 {
     const TopMostSuspension suspension;
-    QMessageBox box(icon, applicationTitle(), text, QMessageBox::Ok);
+    // Owned by the main window, so that the system keeps it above that window.
+    QMessageBox box(icon, applicationTitle(), text, QMessageBox::Ok, topMostWindow);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
     box.button(QMessageBox::Ok)->setIcon(QIcon());  // some styles put a picture on OK
