@@ -28,3 +28,15 @@ function(pictoclip_install_windows_runtime destination)
     install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin>
             DESTINATION ${destination}/styles)
 endfunction()
+
+# The copies in the folder without their symbols: a third of the size.
+function(pictoclip_strip_windows_folder destination)
+    install(CODE "
+        file(GLOB_RECURSE binaries
+             \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}/*.dll\"
+             \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}/*.exe\")
+        foreach(binary IN LISTS binaries)
+            execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \"\${binary}\"
+                            COMMAND_ERROR_IS_FATAL ANY)
+        endforeach()")
+endfunction()
