@@ -2,14 +2,20 @@
 // them, for the tests that run the program under wine.
 //   win_probe rect TITLE          outer rectangle: "left top right bottom"
 //   win_probe style TITLE         window style, in hex
+//   win_probe exstyle TITLE       extended window style, in hex
+//   win_probe state TITLE         "maximized", "minimized" or "normal"
 //   win_probe owner TITLE         title of the owner window, or "(none)"
 //   win_probe hold FILE           holds the clipboard open until FILE exists
+//   win_probe wait FILE           waits until FILE exists
 //   win_probe text                the clipboard's plain text
+//   win_probe start SHOW EXE      starts EXE as a launcher would, asking the
+//                                 window state SHOW (an SW_ number), and waits
+//                                 for it to end
 // A window is the visible top-level one whose title is exactly TITLE.
 #include <windows.h>
 
 #include <cstdio>
-#include <cstring>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -73,14 +79,31 @@ int wmain(int argc, wchar_t *argv[])
         CloseClipboard();
         return 0;
     }
-    if (command == L"hold" && argc == 3) {
-        if (!OpenClipboard(nullptr))
+    if ((command == L"hold" || command == L"wait") && argc == 3) {
+        const bool hold = command == L"hold";
+        if (hold && !OpenClipboard(nullptr))
             return fail("cannot open the clipboard");
-        std::printf("held\n");
+        std::printf("%s\n", hold ? "held" : "waiting");
         std::fflush(stdout);
         while (GetFileAttributesW(argv[2]) == INVALID_FILE_ATTRIBUTES)
             Sleep(50);
-        CloseClipboard();
+        if (hold)
+            CloseClipboard();
+        return 0;
+    }
+    if (command == L"start" && argc == 4) {
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = static_cast<WORD>(std::wcstol(argv[2], nullptr, 10));
+        PROCESS_INFORMATION process = {};
+        std::wstring commandLine = L"\"" + std::wstring(argv[3]) + L"\"";
+        if (!CreateProcessW(argv[3], commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                            nullptr, &startup, &process))
+            return fail("cannot start the program");
+        WaitForSingleObject(process.hProcess, INFINITE);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
         return 0;
     }
     if (argc != 3)
@@ -94,6 +117,10 @@ int wmain(int argc, wchar_t *argv[])
         std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom);
     } else if (command == L"style") {
         std::printf("%08lx\n", static_cast<unsigned long>(GetWindowLongW(window, GWL_STYLE)));
+    } else if (command == L"exstyle") {
+        std::printf("%08lx\n", static_cast<unsigned long>(GetWindowLongW(window, GWL_EXSTYLE)));
+    } else if (command == L"state") {
+        std::printf("%s\n", IsZoomed(window) ? "maximized" : IsIconic(window) ? "minimized" : "normal");
     } else if (command == L"owner") {
         HWND owner = GetWindow(window, GW_OWNER);
         std::printf("%s\n", owner ? narrow(titleOf(owner)).c_str() : "(none)");
