@@ -38,6 +38,10 @@ void moveOuterTopLeft(QWidget *window, QPoint topLeft)
         return;
     }
     window->move(topLeft + window->pos() - QPoint(rect.left, rect.top));
+    // A hidden window's native place follows Qt's only when it is shown;
+    // set it now, so that reading it back before then gives this place.
+    SetWindowPos(reinterpret_cast<HWND>(window->winId()), nullptr, topLeft.x(), topLeft.y(), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
 }
 
 #else

@@ -33,6 +33,8 @@ protected:
     {
         const auto answer = whenModalOpens([this, inside](QWidget *modal) {
             EXPECT_EQ(modal, &help);
+            // Shown is not yet active where a real window system is asked.
+            EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
             inside(&help);
             if (help.isVisible())
                 help.BitBtn1->click();  // the test's own way out
