@@ -17,7 +17,7 @@ test_packages=("${run_packages[@]}" libgtest-dev googletest clang libclang-rt-14
 windows_packages=(cmake ninja-build qt6-base-dev qt6-base-dev-tools g++-mingw-w64-x86-64-posix
                   dpkg-dev xz-utils perl)
 windows_test_packages=("${windows_packages[@]}" wine wine64 xvfb openbox xdotool x11-utils
-                       imagemagick procps fonts-symbola fonts-wine)
+                       imagemagick procps fonts-symbola)
 
 bench_packages=("${run_packages[@]}" libxcb-damage0-dev xvfb openbox x11-utils xdotool procps
                 fontconfig gucharmap kcharselect)
