@@ -4,7 +4,7 @@
 # usage: under_x.sh PROGRAM.EXE [ARGUMENT...]
 set -uo pipefail
 source "$(dirname "$0")/../e2e/x11_session.sh"
-export WINEPREFIX="$(dirname "$1")/wine/window-tests" WINEDEBUG=-all
+export WINEPREFIX="$(cd "$(dirname "$1")" && pwd)/wine/window-tests" WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
 trap 'wineserver --kill 2>/dev/null || true; e2e_cleanup' EXIT
 start_x
