@@ -19,8 +19,6 @@ cpack --config "$build_dir/CPackConfig.cmake" -G ZIP -B "$e2e_work/package" >"$e
 zip=$(ls "$e2e_work"/package/PictoClip-*-win64.zip)
 folder=$(basename "$zip" .zip)
 
-# A fresh prefix has its Z: drive on /; taken away, the program can reach
-# nothing but what the zip brought.
 start_x
 if [[ ! -d "$WINEPREFIX/drive_c" ]]; then
     mkdir -p "$WINEPREFIX"
@@ -29,15 +27,17 @@ if [[ ! -d "$WINEPREFIX/drive_c" ]]; then
     # got no window.
     wineserver --wait
 fi
+# A prefix has its Z: drive on /; taken away, the program can reach nothing
+# but what the zip brought.
 rm -f "$WINEPREFIX/dosdevices/z:"
 drive_c="$WINEPREFIX/drive_c"
 rm -rf "$drive_c/$folder" "$drive_c/probe"
 (cd "$drive_c" && cmake -E tar xf "$zip") || { echo "cannot unzip"; exit 1; }
 mkdir -p "$drive_c/probe"
 cp "$probe_exe" "$drive_c/probe/win_probe.exe"
-# Wine's own symbol fonts are partial; the tiles fall back to Symbola for the rest.
+# Debian's wine sees no system fonts; the tiles' fallback needs Symbola.
 mkdir -p "$drive_c/windows/Fonts"
-cp /usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf "$drive_c/windows/Fonts/" 2>/dev/null || true
+cp /usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf "$drive_c/windows/Fonts/"
 
 e2e_launch_seconds=60
 app_dir="$drive_c/$folder"
