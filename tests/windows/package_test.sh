@@ -79,6 +79,8 @@ click_tile_st1
 click_copy
 snippet="<font style='font-size:20pt;font-family:Wingdings'>A</font>"
 check "snippet of st1 on the clipboard" "$snippet" "$(probe text)"
+# CF_TEXT alone, and what Windows derives from it: locale, OEM and Unicode text.
+check "only plain text offered" "1 7 13 16" "$(probe formats | tr ' ' '\n' | grep . | sort -n | xargs)"
 (wine 'C:\probe\win_probe.exe' hold 'C:\probe\release' >"$e2e_work/hold.log" 2>&1) &
 hold_pid=$!
 e2e_pids+=("$hold_pid")

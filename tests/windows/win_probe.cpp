@@ -8,6 +8,8 @@
 //   win_probe hold FILE           holds the clipboard open until FILE exists
 //   win_probe wait FILE           waits until FILE exists
 //   win_probe text                the clipboard's plain text
+//   win_probe formats             the formats put on the clipboard: standard
+//                                 ones by number, registered ones by name
 //   win_probe start SHOW EXE      starts EXE as a launcher would, asking the
 //                                 window state SHOW (an SW_ number), and waits
 //                                 for it to end
@@ -76,6 +78,20 @@ int wmain(int argc, wchar_t *argv[])
         std::printf("%s\n", text ? text : "(empty)");
         if (text)
             GlobalUnlock(data);
+        CloseClipboard();
+        return 0;
+    }
+    if (command == L"formats") {
+        if (!OpenClipboard(nullptr))
+            return fail("cannot open the clipboard");
+        for (UINT format = EnumClipboardFormats(0); format; format = EnumClipboardFormats(format)) {
+            wchar_t name[128] = {};
+            if (GetClipboardFormatNameW(format, name, 128) > 0)
+                std::printf("%s ", narrow(name).c_str());
+            else
+                std::printf("%u ", format);
+        }
+        std::printf("\n");
         CloseClipboard();
         return 0;
     }
