@@ -1,9 +1,9 @@
 #include <QApplication>
 
-#include <cstring>
-
 #include "app/show_request.h"
+#include "process/process.h"
 #include "settings/settings.h"
+#include "ui/accessibility_guard.h"
 #include "ui/clipboard_keeper.h"
 #include "ui/main.h"
 
@@ -23,11 +23,9 @@ void preferXWayland()
 
 int main(int argc, char *argv[])
 {
-    if (argc == 2 && std::strcmp(argv[1], clipboard_keeper::kMarker) == 0)
-        return clipboard_keeper::run(argc, argv);
-
     preferXWayland();
     QApplication app(argc, argv);
+    accessibility_guard::install();
 
     // The About window is built by the main window when it is first asked for.
     TfmMain fmMain(pictoclip::SettingsPath(pictoclip::ExecutablePath()));

@@ -114,6 +114,6 @@ if grep -q '<!-- windows:begin' "$results"; then
         !skip' "$results" >"$results.new"
     mv "$results.new" "$results"
 else
-    { echo; echo "## Windows, under wine"; echo; cat "$block"; } >>"$results"
+    { echo; echo "# Windows start-up, under wine"; echo; cat "$block"; } >>"$results"
 fi
 cat "$table"

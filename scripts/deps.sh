@@ -5,12 +5,12 @@
 # apt only for what is missing.
 set -euo pipefail
 
-run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev
+run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libacl1-dev libattr1-dev
               fonts-dejavu-core fonts-symbola fonts-liberation2)
 test_packages=("${run_packages[@]}" libgtest-dev googletest clang libclang-rt-14-dev
-               xvfb openbox xdotool xclip x11-utils imagemagick procps
-               xfce4-settings dbus-daemon desktop-file-utils
-               g++-mingw-w64-x86-64-posix wine wine64)
+               xvfb openbox icewm fluxbox xfwm4 xdotool xclip x11-utils imagemagick procps
+               xfce4-settings dbus-daemon desktop-file-utils at-spi2-core python3-pyatspi libglib2.0-bin
+               g++-mingw-w64-x86-64-posix wine wine64 fonts-wine)
 
 # The Windows program: Qt is cross-built from Debian's qt6-base source with the
 # host's moc, rcc and uic; wine and an X server run its tests.

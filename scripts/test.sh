@@ -9,7 +9,9 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
 jobs=$(nproc)
 
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPICTOCLIP_WERROR=ON
+# Credits with quotes and backslashes, which About must show as typed.
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPICTOCLIP_WERROR=ON \
+    '-DPICTOCLIP_MAKER_NAME=The "PictoClip" team' '-DPICTOCLIP_MAKER_CITY=C:\new\town'
 cmake --build build/test
 ctest --test-dir build/test --output-on-failure -j "$jobs"
 

@@ -1,26 +1,32 @@
 #include "settings/profile_file.h"
 
+#include <new>
 #include <system_error>
 #include <utility>
 
 #include "settings/integer_syntax.h"
+#include "settings/profile_encoding.h"
 #include "settings/profile_text.h"
 #include "settings/settings_error.h"
 
 namespace pictoclip {
 
-ProfileFile::ProfileFile(std::filesystem::path path, WriteStepHook hook)
-    : path_(std::move(path)), hook_(std::move(hook))
+ProfileFile::ProfileFile(std::filesystem::path path) : path_(std::move(path)) {}
+
+std::string ProfileFile::ReadText() const
 {
+    try {
+        std::optional<std::string> bytes = ReadFileBytes(path_);
+        return bytes ? DecodeProfileFile(std::move(*bytes)).text : std::string();
+    } catch (const std::system_error &) {
+    } catch (const std::bad_alloc &) {
+    }
+    return {};
 }
 
 std::string ProfileFile::ReadString(std::string_view section, std::string_view key) const
 {
-    try {
-        return ReadProfileString(ReadFileBytes(path_).value_or(""), section, key);
-    } catch (const std::system_error &) {
-        return {};
-    }
+    return ReadProfileString(ReadText(), section, key);
 }
 
 std::int32_t ProfileFile::ReadInteger(std::string_view section, std::string_view key,
@@ -32,14 +38,12 @@ std::int32_t ProfileFile::ReadInteger(std::string_view section, std::string_view
 void ProfileFile::WriteString(std::string_view section, std::string_view key,
                               std::string_view value)
 {
-    std::string content;
-    try {
-        content = ReadFileBytes(path_).value_or("");
-    } catch (const std::system_error &) {
-        // Writing over a file we cannot read would lose everything else in it.
-        throw UnableToWrite(path_);
-    }
-    ReplaceFileContents(path_, WriteProfileString(content, section, key, value), hook_);
+    EditFileContents(path_, [&](std::string_view bytes) {
+        if (!IsUtf16ProfileFile(bytes))
+            return WriteProfileString(bytes, section, key, value);
+        const ProfileText old = DecodeProfileFile(std::string(bytes));
+        return EncodeProfileFile(WriteProfileString(old.text, section, key, value), old);
+    });
 }
 
 void ProfileFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value)

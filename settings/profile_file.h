@@ -13,20 +13,25 @@ namespace pictoclip {
 // the disk before it returns, so a later failure keeps the earlier keys.
 class ProfileFile {
 public:
-    explicit ProfileFile(std::filesystem::path path, WriteStepHook hook = {});
+    explicit ProfileFile(std::filesystem::path path);
+
+    // The whole file as text for ReadProfileString: empty when it is missing
+    // or cannot be read, whatever the reason, memory running out included.
+    std::string ReadText() const;
 
     // Empty when the file, section or key is missing, or the file unreadable.
     std::string ReadString(std::string_view section, std::string_view key) const;
     std::int32_t ReadInteger(std::string_view section, std::string_view key,
                              std::int32_t defaultValue) const;
 
-    // Throws SettingsError "Unable to write to <path>" and leaves the file as it was.
+    // Throws SettingsError "Unable to write to <path>" and leaves the file as it
+    // was. The file is read, edited and stored while no other copy of the
+    // program writes it, so that no write of another copy is lost.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
 
 private:
     std::filesystem::path path_;
-    WriteStepHook hook_;
 };
 
 }  // namespace pictoclip

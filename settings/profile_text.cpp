@@ -1,7 +1,11 @@
 #include "settings/profile_text.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace pictoclip {
@@ -38,22 +42,50 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
     return true;
 }
 
-// Splits after the byte-order mark; CRLF, LF and a lone CR each end a line,
-// and a last line without one still counts.
-std::vector<Line> SplitLines(std::string_view content)
-{
-    std::vector<Line> lines;
-    std::size_t pos = content.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
-    while (pos < content.size()) {
-        const std::size_t end = std::min(content.find_first_of("\r\n", pos), content.size());
-        std::size_t eol = 0;
-        if (end < content.size())
-            eol = content.compare(end, 2, "\r\n") == 0 ? 2 : 1;
-        lines.push_back({pos, end, eol});
-        pos = end + eol;
+// Walks the lines of a text without storing them: the text may hold
+// millions of them. It starts after a byte-order mark; CRLF, LF and a lone
+// CR each end a line, and a last line without one still counts. Empty lines
+// are passed over, since nothing is ever found on them.
+class LineCursor {
+public:
+    explicit LineCursor(std::string_view content)
+        : content_(content), pos_(content.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0)
+    {
     }
-    return lines;
-}
+
+    bool Next(Line &line)
+    {
+        while (pos_ < content_.size() && (content_[pos_] == '\r' || content_[pos_] == '\n')) ++pos_;
+        if (pos_ >= content_.size())
+            return false;
+        const std::size_t end = std::min(Next('\r', nextCr_), Next('\n', nextLf_));
+        std::size_t eol = 0;
+        if (end < content_.size())
+            eol = content_.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+        line = {pos_, end, eol};
+        pos_ = end + eol;
+        return true;
+    }
+
+private:
+    // The next `c` from pos_ on, or the text's size; `cached` keeps the last
+    // answer, so that a character the text lacks is looked for only once.
+    std::size_t Next(char c, std::size_t &cached) const
+    {
+        if (cached == std::string_view::npos || cached < pos_) {
+            const void *hit = std::memchr(content_.data() + pos_, c, content_.size() - pos_);
+            cached =
+                hit ? static_cast<std::size_t>(static_cast<const char *>(hit) - content_.data())
+                    : content_.size();
+        }
+        return cached;
+    }
+
+    std::string_view content_;
+    std::size_t pos_;
+    std::size_t nextCr_ = std::string_view::npos;
+    std::size_t nextLf_ = std::string_view::npos;
+};
 
 // The section name of a header line ("[ Font ]" names "Font"), or nothing.
 std::optional<std::string_view> SectionName(std::string_view line)
@@ -81,56 +113,61 @@ std::string_view KeyName(std::string_view line)
 
 // Where a key's line is, found as a reader finds it.
 struct Location {
-    std::vector<Line> lines;
-    std::optional<std::size_t> header;  // index of the section's header line
-    std::size_t sectionEnd = 0;         // index one past the section's last line
-    std::optional<std::size_t> keyLine;
+    bool inSection = false;        // the first section of the name is being read
+    bool sectionDone = false;      // ... and has ended
+    std::optional<Line> lastLine;  // the section's last non-blank line, the header at least
+    std::optional<Line> keyLine;
 };
 
-Location Find(std::string_view content, std::string_view section, std::string_view key)
+// Finds every name in one pass over `content`, keeping nothing per line.
+std::vector<Location> Find(std::string_view content, std::span<const ProfileName> names)
 {
-    Location at;
-    at.lines = SplitLines(content);
-    for (std::size_t i = 0; i < at.lines.size(); ++i) {
-        const Line &l = at.lines[i];
+    std::vector<Location> found(names.size());
+    std::size_t open = names.size();  // names whose section may still come or go on
+    LineCursor cursor(content);
+    Line l{};
+    while (open > 0 && cursor.Next(l)) {
         const std::string_view text = content.substr(l.begin, l.end - l.begin);
-        const auto name = SectionName(text);
-        if (at.header) {
-            if (name) {
-                at.sectionEnd = i;
-                return at;
+        const std::string_view trimmed = Trim(text);
+        if (trimmed.empty())
+            continue;
+        const auto name = SectionName(trimmed);
+        const bool keyLine = !name && !IsComment(trimmed);
+        const std::string_view keyName = keyLine ? KeyName(trimmed) : std::string_view();
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            Location &at = found[i];
+            if (at.sectionDone)
+                continue;
+            if (at.inSection) {
+                if (name) {
+                    at.sectionDone = true;
+                    --open;
+                    continue;
+                }
+                at.lastLine = l;
+                if (keyLine && !at.keyLine && EqualsIgnoringCase(keyName, names[i].key))
+                    at.keyLine = l;
+            } else if (name && EqualsIgnoringCase(*name, names[i].section)) {
+                at.inSection = true;
+                at.lastLine = l;
             }
-            if (!at.keyLine && !Trim(text).empty() && !IsComment(text) &&
-                EqualsIgnoringCase(KeyName(text), key))
-                at.keyLine = i;
-        } else if (name && EqualsIgnoringCase(*name, section)) {
-            at.header = i;
         }
     }
-    at.sectionEnd = at.lines.size();
-    return at;
+    return found;
 }
 
 // The line end that new lines get: the text's first one, or CRLF.
-std::string_view LineEndOf(std::string_view content, const std::vector<Line> &lines)
+std::string_view LineEndOf(std::string_view content)
 {
-    for (const Line &l : lines) {
-        if (l.eolLength > 0)
-            return content.substr(l.end, l.eolLength);
-    }
-    return "\r\n";
+    const std::size_t end = content.find_first_of("\r\n");
+    if (end == std::string_view::npos)
+        return "\r\n";
+    return content.compare(end, 2, "\r\n") == 0 ? content.substr(end, 2) : content.substr(end, 1);
 }
 
-}  // namespace
-
-std::string ReadProfileString(std::string_view content, std::string_view section,
-                              std::string_view key)
+// The text of a key line's value, as a reader sees it.
+std::string ValueOf(std::string_view line)
 {
-    const Location at = Find(content, section, key);
-    if (!at.keyLine)
-        return {};
-    const Line &l = at.lines[*at.keyLine];
-    std::string_view line = content.substr(l.begin, l.end - l.begin);
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos)
         return {};
@@ -142,24 +179,47 @@ std::string ReadProfileString(std::string_view content, std::string_view section
     return std::string(value.substr(0, kMaxProfileValue));
 }
 
+}  // namespace
+
+std::vector<std::string> ReadProfileStrings(std::string_view content,
+                                            std::span<const ProfileName> names)
+{
+    const std::vector<Location> found = Find(content, names);
+    std::vector<std::string> values;
+    values.reserve(names.size());
+    for (const Location &at : found) {
+        values.push_back(at.keyLine ? ValueOf(content.substr(at.keyLine->begin,
+                                                             at.keyLine->end - at.keyLine->begin))
+                                    : std::string());
+    }
+    return values;
+}
+
+std::string ReadProfileString(std::string_view content, std::string_view section,
+                              std::string_view key)
+{
+    const ProfileName name{section, key};
+    return std::move(ReadProfileStrings(content, std::span(&name, 1)).front());
+}
+
 std::string WriteProfileString(std::string_view content, std::string_view section,
                                std::string_view key, std::string_view value)
 {
     assert(value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos);
 
-    const Location at = Find(content, section, key);
-    const std::string_view eol = LineEndOf(content, at.lines);
+    const ProfileName name{section, key};
+    const Location at = Find(content, std::span(&name, 1)).front();
+    const std::string_view eol = LineEndOf(content);
     std::string out;
     out.reserve(content.size() + section.size() + key.size() + value.size() + 8);
 
     if (at.keyLine) {
         // Replace only what follows the '=' (and the blanks after it), so the
         // key keeps its spelling and indentation.
-        const Line &l = at.lines[*at.keyLine];
+        const Line &l = *at.keyLine;
         const std::string_view line = content.substr(l.begin, l.end - l.begin);
-        std::size_t valueBegin;
         if (const std::size_t equals = line.find('='); equals != std::string_view::npos) {
-            valueBegin = line.find_first_not_of(kBlanks, equals + 1);
+            std::size_t valueBegin = line.find_first_not_of(kBlanks, equals + 1);
             if (valueBegin == std::string_view::npos)
                 valueBegin = line.size();
             out.append(content.substr(0, l.begin + valueBegin));
@@ -174,15 +234,9 @@ std::string WriteProfileString(std::string_view content, std::string_view sectio
     }
 
     const std::string newKey = std::string(key) + "=" + std::string(value);
-    if (at.header) {
+    if (at.lastLine) {
         // After the section's last non-blank line, which may be the header itself.
-        std::size_t last = *at.header;
-        for (std::size_t i = *at.header + 1; i < at.sectionEnd; ++i) {
-            const Line &l = at.lines[i];
-            if (!Trim(content.substr(l.begin, l.end - l.begin)).empty())
-                last = i;
-        }
-        const Line &l = at.lines[last];
+        const Line &l = *at.lastLine;
         const std::size_t insertAt = l.end + l.eolLength;
         out.append(content.substr(0, insertAt));
         if (l.eolLength == 0)
@@ -194,7 +248,9 @@ std::string WriteProfileString(std::string_view content, std::string_view sectio
     }
 
     out.append(content);
-    if (!at.lines.empty() && at.lines.back().eolLength == 0)
+    const std::string_view body =
+        content.substr(content.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0);
+    if (!body.empty() && body.back() != '\r' && body.back() != '\n')
         out.append(eol);
     out += '[';
     out.append(section);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pictoclip {
 
@@ -15,6 +17,15 @@ inline constexpr std::size_t kMaxProfileValue = 2047;
 // surrounding quotes are dropped. Empty when the section or key is missing.
 std::string ReadProfileString(std::string_view content, std::string_view section,
                               std::string_view key);
+
+struct ProfileName {
+    std::string_view section;
+    std::string_view key;
+};
+
+// ReadProfileString for each name, found in one pass over the text.
+std::vector<std::string> ReadProfileStrings(std::string_view content,
+                                            std::span<const ProfileName> names);
 
 // `content` with `key` in `section` set to `value`. Every other byte stays as
 // it was; the section and key are added when missing, new lines taking the

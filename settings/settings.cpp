@@ -1,55 +1,50 @@
 #include "settings/settings.h"
 
-#include <system_error>
+#include <array>
+#include <new>
 
 #include "settings/integer_syntax.h"
 #include "settings/profile_file.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "settings/profile_text.h"
+#include "settings/settings_error.h"
 
 namespace fs = std::filesystem;
 
 namespace pictoclip {
 
-fs::path ExecutablePath()
-{
-#ifdef _WIN32
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
-        if (n == 0)
-            return {};
-        if (n < buffer.size())
-            return fs::path(buffer.substr(0, n));
-        buffer.resize(buffer.size() * 2);
-    }
-#else
-    std::error_code ec;
-    return fs::read_symlink("/proc/self/exe", ec);
-#endif
-}
-
 fs::path SettingsPath(const fs::path &executable)
 {
-    return executable.parent_path() / "pictoclip.ini";
+    if (!executable.has_root_directory() || !executable.has_filename())
+        return {};
+    return executable.parent_path() / kSettingsFileName;
 }
 
 Settings LoadSettings(const fs::path &file)
 {
-    const ProfileFile ini(file);
     Settings s;
-    s.left = ini.ReadInteger("Form", "Left", kDefaultLeft);
-    s.top = ini.ReadInteger("Form", "Top", kDefaultTop);
-    s.size = ini.ReadInteger("Font", "Size", kDefaultSize);
+    if (file.empty())
+        return s;
+    try {
+        static constexpr std::array<ProfileName, 3> names{
+            {{"Form", "Left"}, {"Form", "Top"}, {"Font", "Size"}}};
+        const std::vector<std::string> values =
+            ReadProfileStrings(ProfileFile(file).ReadText(), names);
+        s.left = ReadInteger(values[0], kDefaultLeft);
+        s.top = ReadInteger(values[1], kDefaultTop);
+        s.size = ReadInteger(values[2], kDefaultSize);
+    } catch (const std::bad_alloc &) {
+        return Settings{};
+    }
     return s;
 }
 
 void SaveSettings(const fs::path &file, std::int32_t left, std::int32_t top,
-                  std::string_view sizeText, const WriteStepHook &hook)
+                  std::string_view sizeText)
 {
-    ProfileFile ini(file, hook);
+    // With the program's own folder unknown there is nowhere the file may go.
+    if (file.empty())
+        throw SettingsError("Unable to write to " + std::string(kSettingsFileName));
+    ProfileFile ini(file);
     ini.WriteInteger("Form", "Left", left);
     ini.WriteInteger("Form", "Top", top);
     ini.WriteInteger("Font", "Size", StrToInt(sizeText));

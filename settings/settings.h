@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "settings/file_io.h"
@@ -18,21 +19,23 @@ struct Settings {
     std::int32_t size = kDefaultSize;
 };
 
-// The full path of the running program, with links resolved; empty when the
-// system will not tell.
-std::filesystem::path ExecutablePath();
+inline constexpr std::string_view kSettingsFileName = "pictoclip.ini";
 
-// "pictoclip.ini" in the folder of `executable`.
+// "pictoclip.ini" in the folder of `executable` (see ExecutablePath); empty when that is not
+// rooted, since a relative path would put the file wherever the program
+// was started.
 std::filesystem::path SettingsPath(const std::filesystem::path &executable);
 
-// Never fails: what is missing or does not convert takes its default.
+// Never fails: what is missing, unreadable or does not convert takes its
+// default, and so does everything for an empty path.
 Settings LoadSettings(const std::filesystem::path &file);
 
 // Writes Left, Top, then Size, each on its own. Throws SettingsError; whatever
 // was written before the failure stays written. The size text is converted
-// strictly, after Left and Top are stored.
+// strictly, after Left and Top are stored. An empty path is refused as an
+// unwritable file is.
 void SaveSettings(const std::filesystem::path &file, std::int32_t left, std::int32_t top,
-                  std::string_view sizeText, const WriteStepHook &hook = {});
+                  std::string_view sizeText);
 
 // What a signed 16-bit spinner makes of `size`: its low 16 bits.
 std::int16_t SpinnerPosition(std::int32_t size);

@@ -15,10 +15,12 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
-#include <cstring>
+#include <QElapsedTimer>
 
-#include "settings/file_io.h"
-#include "settings/settings.h"
+#include <filesystem>
+
+#include "keeper/handover.h"
+#include "process/process.h"
 #endif
 
 #include "ui/qt_text.h"
@@ -29,31 +31,73 @@ namespace clipboard_keeper {
 
 namespace {
 
-// Far above any snippet; a keeper never holds more.
-constexpr std::size_t kMaxText = 16u << 20;
 // How long the ending program waits for the keeper to own the clipboard.
 constexpr int kReadyTimeoutMs = 5000;
+// How long a clipboard manager has to confirm that it saved the text.
+constexpr int kManagerTimeoutMs = 1000;
 
-bool clipboardManagerRuns()
+xcb_atom_t internAtom(xcb_connection_t *connection, std::string_view name, bool onlyIfExists)
 {
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, onlyIfExists, name.size(), name.data()), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    free(reply);
+    return atom;
+}
+
+// Asks the clipboard manager, if one is announced, to save the clipboard
+// (the SAVE_TARGETS convention) while this process goes on serving it; true
+// only once the manager has said it did. A refusal, silence or no manager
+// is false. The request goes on a connection of our own so that its answer
+// is ours to read, not Qt's.
+bool managerSaved()
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
         return false;
-    xcb_connection_t *connection = x11->connection();
-    static constexpr std::string_view name = "CLIPBOARD_MANAGER";
-    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, name.size(), name.data()), nullptr);
-    if (!atom)
-        return false;
-    const xcb_atom_t manager = atom->atom;
-    free(atom);
-    if (manager == XCB_ATOM_NONE)
-        return false;  // never interned, so no manager ever announced itself
-    xcb_get_selection_owner_reply_t *owner = xcb_get_selection_owner_reply(
-        connection, xcb_get_selection_owner(connection, manager), nullptr);
-    const bool runs = owner && owner->owner != XCB_NONE;
+    }
+    bool saved = false;
+    // Never interned means no manager ever announced itself.
+    const xcb_atom_t manager = internAtom(connection, "CLIPBOARD_MANAGER", true);
+    xcb_get_selection_owner_reply_t *owner =
+        manager == XCB_ATOM_NONE
+            ? nullptr
+            : xcb_get_selection_owner_reply(connection,
+                                            xcb_get_selection_owner(connection, manager), nullptr);
+    if (owner && owner->owner != XCB_NONE) {
+        const xcb_atom_t saveTargets = internAtom(connection, "SAVE_TARGETS", false);
+        const xcb_atom_t property = internAtom(connection, "PICTOCLIP_SAVED", false);
+        const xcb_window_t window = xcb_generate_id(connection);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_create_window(connection, 0, window, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_convert_selection(connection, window, manager, saveTargets, property, XCB_CURRENT_TIME);
+        xcb_flush(connection);
+        QElapsedTimer clock;
+        clock.start();
+        bool answered = false;
+        while (!answered && !clock.hasExpired(kManagerTimeoutMs) &&
+               !xcb_connection_has_error(connection)) {
+            // The manager reads the text from us meanwhile.
+            QCoreApplication::processEvents();
+            pollfd wait{xcb_get_file_descriptor(connection), POLLIN, 0};
+            poll(&wait, 1, 5);
+            while (xcb_generic_event_t *event = xcb_poll_for_event(connection)) {
+                const auto *notify = reinterpret_cast<xcb_selection_notify_event_t *>(event);
+                if ((event->response_type & 0x7f) == XCB_SELECTION_NOTIFY &&
+                    notify->requestor == window) {
+                    answered = true;
+                    saved = notify->property != XCB_NONE;
+                }
+                free(event);
+            }
+        }
+        xcb_destroy_window(connection, window);
+    }
     free(owner);
-    return runs;
+    xcb_disconnect(connection);
+    return saved;
 }
 
 // Starts the keeper detached, in a session of its own, with the text on its
@@ -61,9 +105,10 @@ bool clipboardManagerRuns()
 // not forked: this process runs threads.
 bool startKeeper(const std::string &text)
 {
-    const std::string exe = pictoclip::ExecutablePath().string();
-    if (exe.empty())
+    const std::filesystem::path program = pictoclip::ExecutablePath();
+    if (program.empty())
         return false;
+    const std::string keeper = (program.parent_path() / "pictoclip-keeper").string();
     int input[2], ready[2];
     if (pipe2(input, O_CLOEXEC) != 0)
         return false;
@@ -90,10 +135,10 @@ bool startKeeper(const std::string &text)
     posix_spawnattr_setflags(&attributes,
                              POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-    char *const argv[] = {const_cast<char *>(exe.c_str()), const_cast<char *>(kMarker), nullptr};
+    char *const argv[] = {const_cast<char *>(keeper.c_str()), nullptr};
     pid_t pid = 0;
     const bool spawned =
-        posix_spawn(&pid, exe.c_str(), &actions, &attributes, argv, environ) == 0;
+        posix_spawn(&pid, keeper.c_str(), &actions, &attributes, argv, environ) == 0;
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(input[0]);
@@ -101,14 +146,15 @@ bool startKeeper(const std::string &text)
 
     // A keeper that dies early must not end this process by SIGPIPE.
     signal(SIGPIPE, SIG_IGN);
+    const std::string header = pictoclip::FormatHandOverHeader({getpid(), text.size()});
     bool owned = false;
-    if (spawned && pictoclip::WriteAll(input[1], text)) {
+    if (spawned && pictoclip::WriteAll(input[1], header) && pictoclip::WriteAll(input[1], text)) {
         close(input[1]);
         input[1] = -1;
         pollfd wait{ready[0], POLLIN, 0};
         char byte = 0;
-        owned = poll(&wait, 1, kReadyTimeoutMs) == 1 && read(ready[0], &byte, 1) == 1 &&
-                byte == '1';
+        owned =
+            poll(&wait, 1, kReadyTimeoutMs) == 1 && read(ready[0], &byte, 1) == 1 && byte == '1';
     }
     if (input[1] >= 0)
         close(input[1]);
@@ -116,19 +162,15 @@ bool startKeeper(const std::string &text)
     return owned;
 }
 
-std::string readAll(int fd)
+// Lets Qt see that it no longer owns the clipboard, so that it does not try
+// its own hand-over (which waits five seconds for a silent manager).
+void awaitLoss(QClipboard *clipboard)
 {
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return bytes;
-        if (bytes.size() + static_cast<std::size_t>(n) > kMaxText)
-            return {};
-        bytes.append(buffer, static_cast<std::size_t>(n));
+    QElapsedTimer clock;
+    clock.start();
+    while (clipboard->ownsClipboard() && !clock.hasExpired(500)) {
+        QCoreApplication::processEvents();
+        usleep(2000);
     }
 }
 
@@ -142,48 +184,22 @@ void handOver()
     // must not be taken back.
     QCoreApplication::processEvents();
     QClipboard *clipboard = QGuiApplication::clipboard();
-    if (!clipboard->ownsClipboard() || clipboardManagerRuns())
+    // The selected text of a field ends with the program anyway; owned, it
+    // would start Qt's hand-over, which waits five seconds for a silent manager.
+    if (clipboard->ownsSelection())
+        clipboard->clear(QClipboard::Selection);
+    if (!clipboard->ownsClipboard())
         return;
     const QString text = clipboard->text(QClipboard::Clipboard);
-    if (!text.isEmpty())
-        startKeeper(qt_text::toUtf8(text));
-}
-
-int run(int argc, char *argv[])
-{
-    const std::string text = readAll(STDIN_FILENO);
-    if (text.empty())
-        return 1;
-    // Only X11 needs keeping; and a keeper is no part of the user's session.
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    qunsetenv("SESSION_MANAGER");
-    QGuiApplication app(argc, argv);
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->setText(qt_text::fromUtf8(text), QClipboard::Clipboard);
-    if (!clipboard->ownsClipboard())
-        return 1;
-    QObject::connect(clipboard, &QClipboard::changed, &app, [clipboard](QClipboard::Mode mode) {
-        if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard())
-            QCoreApplication::quit();
-    });
-    // Tell the starter, then let go of the pipe so it sees the end too.
-    const bool told = pictoclip::WriteAll(STDOUT_FILENO, "1");
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null >= 0) {
-        dup2(null, STDOUT_FILENO);
-        close(null);
-    }
-    return told ? app.exec() : 1;
+    if (text.isEmpty())
+        return;
+    if (managerSaved() || startKeeper(qt_text::toUtf8(text)))
+        awaitLoss(clipboard);
 }
 
 #else
 
 void handOver() {}
-
-int run(int, char *[])
-{
-    return 1;
-}
 
 #endif
 

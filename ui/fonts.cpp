@@ -2,8 +2,23 @@
 
 #include <QFontDatabase>
 #include <QHash>
+#include <QRawFont>
 
 namespace fonts {
+namespace {
+
+// The first installed family of `choices`, or the last one, left to the
+// system's own matching.
+QString firstInstalled(const QStringList &choices)
+{
+    for (const QString &family : choices) {
+        if (isInstalled(family))
+            return family;
+    }
+    return choices.last();
+}
+
+}  // namespace
 
 bool isInstalled(const QString &family)
 {
@@ -25,13 +40,13 @@ bool isInstalled(const QString &family)
     return found;
 }
 
-QString firstInstalled(const QStringList &choices)
+bool hasGlyph(const QString &family, char32_t code)
 {
-    for (const QString &family : choices) {
-        if (isInstalled(family))
-            return family;
-    }
-    return choices.last();
+    // The raw font is the face the family resolves to, without the fallback
+    // that would draw a missing glyph from another font.
+    const QRawFont face = QRawFont::fromFont(QFont(family));
+    return face.isValid() && face.familyName().compare(family, Qt::CaseInsensitive) == 0 &&
+           face.supportsCharacter(static_cast<uint>(code));
 }
 
 QStringList symbolFallbackFamilies()

@@ -10,9 +10,10 @@ namespace fonts {
 // out under that name does not count.
 bool isInstalled(const QString &family);
 
-// The first installed family of `choices`, or the last one, left to the
-// system's own matching.
-QString firstInstalled(const QStringList &choices);
+// Whether the installed `family` has a glyph of its own for `code` (a
+// symbol font's code below 0x100 included): a partial look-alike has only a
+// few of a symbol font's glyphs.
+bool hasGlyph(const QString &family, char32_t code);
 
 // Monochrome families that draw what the symbol fonts' glyphs stand for.
 QStringList symbolFallbackFamilies();

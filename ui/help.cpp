@@ -16,7 +16,9 @@
 #include "ui/scaling.h"
 #include "ui/widgets.h"
 
-const char *const TfmHelp::kMemoText =
+namespace {
+
+const char *const kMemoText =
     "This very simple program was developed to \n"
     "use in Internet chats, conferences, etc.\n"
     "\n"
@@ -33,6 +35,8 @@ const char *const TfmHelp::kMemoText =
     "operation in your HTML-based message or \n"
     "document.\n"
     "Good luck!\n";
+
+}  // namespace
 
 TfmHelp::TfmHelp(QWidget *mainWindow)
     : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -54,6 +58,7 @@ TfmHelp::TfmHelp(QWidget *mainWindow)
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(scale.rect(0, 0, 309, 315));
     Memo1->setAcceptRichText(false);
+    Memo1->setAccessibleName(tr("Usage notes"));
     Memo1->setFont(scale.font(fonts::serifFamily(), 10));
     setPaletteColor(Memo1, QPalette::Base, Qt::black);
     setPaletteColor(Memo1, QPalette::Text, Qt::white);

@@ -35,8 +35,6 @@ public:
     QLabel *Label10;
     PictureButton *BitBtn1;
 
-    static const char *const kMemoText;
-
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void done(int result) override;

@@ -12,8 +12,8 @@
 
 #include "core/palette.h"
 #include "core/snippet.h"
-#include "settings/integer_syntax.h"
 #include "settings/settings.h"
+#include "settings/settings_error.h"
 #include "ui/clipboard_text.h"
 #include "ui/fonts.h"
 #include "ui/help.h"
@@ -22,13 +22,7 @@
 #include "ui/qt_text.h"
 #include "ui/scaling.h"
 #include "ui/widgets.h"
-#include "ui/window_place.h"
-
-namespace {
-
-const QColor kSelectedFace(255, 0, 0);
-
-}  // namespace
+#include "ui/window_position.h"
 
 TfmMain::TfmMain(std::filesystem::path settingsFile, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -100,13 +94,13 @@ void TfmMain::createBottomBar(const Scaling &scale)
     UpDownSize->setGeometry(scale.rect(121, 8, 20, 24));
     UpDownSize->setAccessibleName(tr("Font size spinner"));
 
-    btnCopy = new PictureButton(pictures::copyButton(), 18,
-                                QStringLiteral("Ctrl+C"), Panel2);
+    btnCopy = new PictureButton(pictures::copyButton(), 18, QStringLiteral("Ctrl+C"), Panel2);
     btnCopy->setObjectName(QStringLiteral("btnCopy"));
     btnCopy->setGeometry(scale.rect(152, 4, 91, 33));
     btnCopy->setFont(scale.font(serif, 12, true));
     setPaletteColor(btnCopy, QPalette::ButtonText, Qt::red);
-    btnCopy->setAccessibleName(tr("Copy the HTML code"));
+    // Holds the caption: a speech user says what is written on it.
+    btnCopy->setAccessibleName(tr("Ctrl+C, copy the HTML code"));
 
     connect(btnCopy, &QPushButton::clicked, this,
             [this] { runGuarded([this] { btnCopyClick(); }); });
@@ -121,17 +115,17 @@ void TfmMain::createBottomBar(const Scaling &scale)
 void TfmMain::showAsRequested(pictoclip::ShowRequest request)
 {
     switch (request) {
-    case pictoclip::ShowRequest::Maximized:
-        showMaximized();
-        return;
-    case pictoclip::ShowRequest::MinimizedWithoutActivation:
-        // Only this first showing leaves the focus where it was.
-        setAttribute(Qt::WA_ShowWithoutActivating);
-        showMinimized();
-        setAttribute(Qt::WA_ShowWithoutActivating, false);
-        return;
-    case pictoclip::ShowRequest::Normal:
-        break;
+        case pictoclip::ShowRequest::Maximized:
+            showMaximized();
+            return;
+        case pictoclip::ShowRequest::MinimizedWithoutActivation:
+            // Only this first showing leaves the focus where it was.
+            setAttribute(Qt::WA_ShowWithoutActivating);
+            showMinimized();
+            setAttribute(Qt::WA_ShowWithoutActivating, false);
+            return;
+        case pictoclip::ShowRequest::Normal:
+            break;
     }
     show();
 }
@@ -139,17 +133,26 @@ void TfmMain::showAsRequested(pictoclip::ShowRequest request)
 void TfmMain::FormCreate()
 {
     const pictoclip::Settings stored = pictoclip::LoadSettings(settingsFile);
-    moveOuterTopLeft(this, QPoint(stored.left, stored.top));
+    moveFrame(this, QPoint(stored.left, stored.top));
     eFontSize->setText(QString::number(stored.size));
-    // The field holds a decimal number now, so this cannot fail.
-    const std::int32_t size = pictoclip::StrToInt(qt_text::toUtf8(eFontSize->text()));
-    UpDownSize->setPosition(pictoclip::SpinnerPosition(size));
+    // The spinner gets what the field now holds, of which it keeps the low 16 bits.
+    UpDownSize->setPosition(pictoclip::SpinnerPosition(stored.size));
 }
 
 void TfmMain::FormClose()
 {
-    const QPoint place = outerTopLeft(this);
-    pictoclip::SaveSettings(settingsFile, place.x(), place.y(), qt_text::toUtf8(eFontSize->text()));
+    const QString sizeText = eFontSize->text();
+    try {
+        const QPoint place = framePosition(this);
+        pictoclip::SaveSettings(settingsFile, place.x(), place.y(), qt_text::toUtf8(sizeText));
+    } catch (const pictoclip::SettingsError &error) {
+        // The conversion's message quotes the whole text, however long.
+        const QString quoted = quotedPart(sizeText);
+        if (quoted == sizeText)
+            throw;
+        throw pictoclip::SettingsError(
+            qt_text::toUtf8(qt_text::fromUtf8(error.what()).replace(sizeText, quoted)));
+    }
 }
 
 void TfmMain::closeEvent(QCloseEvent *event)
@@ -165,7 +168,7 @@ void TfmMain::closeEvent(QCloseEvent *event)
 void TfmMain::st1Click(TileWidget *tile)
 {
     // The tile's colour, not SelectedSymbol, tells whether it is selected.
-    if (tile->faceColor() == kSelectedFace)
+    if (tile->isSelected())
         return;
     DeSelectAllButtons();
     tile->setFaceColor(kSelectedFace);

@@ -28,22 +28,35 @@ void setStaysOnTop(bool onTop)
         topMostWindow->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, onTop);
 }
 
+// A box that centres itself on the screen once its size is known: QMessageBox
+// settles its width as it is shown, from the text.
+class CentredBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        if (const QScreen *screen =
+                topMostWindow ? topMostWindow->screen() : QGuiApplication::primaryScreen()) {
+            QRect r(QPoint(), size());
+            r.moveCenter(screen->geometry().center());
+            move(r.topLeft());
+        }
+    }
+};
+
 void showBox(QMessageBox::Icon icon, const QString &text)
 {
     const TopMostSuspension suspension;
-    // Owned by the main window, so that the system keeps it above that window.
-    QMessageBox box(icon, applicationTitle(), text, QMessageBox::Ok, topMostWindow);
+    // Transient for the main window, not only for the program (on Windows,
+    // owned by it): a window manager, or Windows, keeps such a box above it.
+    CentredBox box(icon, applicationTitle(), text, QMessageBox::Ok, topMostWindow);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
     box.button(QMessageBox::Ok)->setIcon(QIcon());  // some styles put a picture on OK
     box.setEscapeButton(QMessageBox::Ok);
-    box.adjustSize();
-    if (const QScreen *screen =
-            topMostWindow ? topMostWindow->screen() : QGuiApplication::primaryScreen()) {
-        QRect r(QPoint(), box.sizeHint());
-        r.moveCenter(screen->geometry().center());
-        box.move(r.topLeft());
-    }
     box.exec();
 }
 
@@ -67,6 +80,16 @@ QString withFinalPeriod(const QString &message)
     if (!message.isEmpty() && message.back().unicode() > u'.')
         return message + QLatin1Char('.');
     return message;
+}
+
+QString quotedPart(const QString &text)
+{
+    int end = 0;  // in UTF-16 units, never inside a surrogate pair
+    for (int characters = 0; end < text.size() && characters < kQuotedCharacters; ++characters)
+        end += text.at(end).isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
+    if (end == text.size())
+        return text;
+    return text.left(end) + QChar(0x2026);
 }
 
 void setTopMostWindow(QWidget *window)

@@ -15,6 +15,12 @@ QString applicationTitleFor(const QString &executableFileName);
 // when the last character's code is above that of ".".
 QString withFinalPeriod(const QString &message);
 
+// A text for a message to quote: ordinary texts whole, a longer one cut
+// after kQuotedCharacters characters and ended by an ellipsis, so that the
+// box shows at once and fits the screen.
+inline constexpr int kQuotedCharacters = 32;
+QString quotedPart(const QString &text);
+
 // The always-on-top window, which steps back while a box of ours is open.
 void setTopMostWindow(QWidget *window);
 

@@ -1,5 +1,9 @@
 #include "ui/widgets.h"
 
+#include <qdrawutil.h>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QBitmap>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -36,34 +40,74 @@ QLabel *makeLabel(const QString &name, const QString &text, const QFont &font, c
     return label;
 }
 
-Panel::Panel(QWidget *parent) : QWidget(parent) {}
-
-void Panel::paintEvent(QPaintEvent *)
+Panel::Panel(QWidget *parent) : QFrame(parent)
 {
-    QPainter p(this);
-    const QRect r = rect();
-    p.fillRect(r, Qt::black);
-    p.setPen(palette().color(QPalette::Light));
-    p.drawLine(r.topLeft(), r.topRight());
-    p.drawLine(r.topLeft(), r.bottomLeft());
-    p.setPen(palette().color(QPalette::Dark));
-    p.drawLine(r.bottomLeft(), r.bottomRight());
-    p.drawLine(r.topRight(), r.bottomRight());
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setLineWidth(1);
 }
+
+void Panel::paintEvent(QPaintEvent *event)
+{
+    // Filled here rather than through the palette's Window role, which the
+    // panel's children would inherit.
+    QPainter(this).fillRect(rect(), Qt::black);
+    QFrame::paintEvent(event);
+}
+
+namespace {
+
+// What a screen reader sees of a tile: a radio button, so that its user can
+// hear which symbol is picked and pick one.
+class TileAccessible : public QAccessibleWidget {
+public:
+    explicit TileAccessible(TileWidget *tile) : QAccessibleWidget(tile, QAccessible::RadioButton) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = tile()->isSelected();
+        return state;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            emit tile()->clicked();
+    }
+
+private:
+    TileWidget *tile() const { return static_cast<TileWidget *>(widget()); }
+};
+
+QAccessibleInterface *tileAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("TileWidget") && object && object->isWidgetType())
+        return new TileAccessible(static_cast<TileWidget *>(object));
+    return nullptr;
+}
+
+}  // namespace
 
 TileWidget::TileWidget(const pictoclip::SymbolTile &tile, int points, QWidget *parent)
     : QWidget(parent), tile_(tile), faceColor_(palette().color(QPalette::Button))
 {
+    static const bool factoryInstalled = (QAccessible::installFactory(tileAccessible), true);
+    Q_UNUSED(factoryInstalled);
     setObjectName(qt_text::fromUtf8(tile.controlName));
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     const QString family = qt_text::fromUtf8(tile.fontFamily);
+    const QString caption = qt_text::fromCaption(tile.caption);
     QFont glyphFont;
-    if (fonts::isInstalled(family)) {
+    if (fonts::isInstalled(family) && fonts::hasGlyph(family, caption.at(0).unicode())) {
         glyphFont.setFamily(family);
-        shownText_ = qt_text::fromCaption(tile.caption);
+        shownText_ = caption;
     } else {
-        // Never the substituted family: it would draw a plain letter.
+        // Never the substituted family, nor a symbol font without this
+        // glyph: one would draw a plain letter, the other nothing.
         glyphFont.setFamilies(fonts::symbolFallbackFamilies());
         shownText_ = QString::fromUcs4(&tile.symbol, 1);
     }
@@ -75,32 +119,32 @@ void TileWidget::setFaceColor(const QColor &color)
 {
     if (color == faceColor_)
         return;
+    const bool wasSelected = isSelected();
     faceColor_ = color;
     update();
+    if (wasSelected != isSelected()) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TileWidget::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    QRect r = rect();
-    // A soft bevel around a sunken border, then the face.
-    auto frame = [&p](QRect box, const QColor &topLeft, const QColor &bottomRight) {
-        p.setPen(topLeft);
-        p.drawLine(box.topLeft(), box.topRight());
-        p.drawLine(box.topLeft(), box.bottomLeft());
-        p.setPen(bottomRight);
-        p.drawLine(box.bottomLeft(), box.bottomRight());
-        p.drawLine(box.topRight(), box.bottomRight());
-    };
     const QPalette &pal = palette();
-    frame(r, pal.color(QPalette::Light), pal.color(QPalette::Mid));
-    r.adjust(1, 1, -1, -1);
-    frame(r, pal.color(QPalette::Dark), pal.color(QPalette::Light));
-    r.adjust(1, 1, -1, -1);
-    p.fillRect(r, faceColor_);
+    // A soft bevel (its shaded side in Mid rather than Dark) around a sunken
+    // border, then the face.
+    QPalette soft = pal;
+    soft.setColor(QPalette::Dark, pal.color(QPalette::Mid));
+    qDrawShadePanel(&p, rect(), soft, false, 1);
+    const QBrush face(faceColor_);
+    qDrawShadePanel(&p, rect().adjusted(1, 1, -1, -1), pal, true, 1, &face);
     p.setPen(pal.color(QPalette::WindowText));
     p.setFont(font());
-    p.drawText(r, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, shownText_);
+    p.drawText(rect().adjusted(2, 2, -2, -2), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
+               shownText_);
 }
 
 void TileWidget::mousePressEvent(QMouseEvent *event)
@@ -198,18 +242,31 @@ PictureButton::PictureButton(const QImage &image, int frameWidth, const QString 
                              QWidget *parent)
     : QPushButton(text, parent)
 {
-    QImage frame =
-        image.copy(0, 0, frameWidth, image.height()).convertToFormat(QImage::Format_ARGB32);
-    const QRgb transparent = image.pixel(0, image.height() - 1);
-    for (int y = 0; y < frame.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(frame.scanLine(y));
-        std::replace(line, line + frame.width(), transparent, QRgb(0));
-    }
-    setIcon(QIcon(QPixmap::fromImage(frame)));
+    QPixmap frame = QPixmap::fromImage(image.copy(0, 0, frameWidth, image.height()));
+    // The bitmap's bottom-left pixel names its transparent colour.
+    frame.setMask(frame.createMaskFromColor(image.pixelColor(0, image.height() - 1)));
+    setIcon(QIcon(frame));
     setIconSize(frame.size());
 }
 
-MemoEdit::MemoEdit(QWidget *parent) : QTextEdit(parent) {}
+void PictureButton::keyPressEvent(QKeyEvent *event)
+{
+    // Return and keypad Enter click as Space does, in any window: Qt does so
+    // only for a dialog's buttons.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (!event->isAutoRepeat())
+            click();
+        event->accept();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+MemoEdit::MemoEdit(QWidget *parent) : QTextEdit(parent)
+{
+    setTabChangesFocus(true);
+}
 
 void MemoEdit::keyPressEvent(QKeyEvent *event)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -23,7 +24,7 @@ QLabel *makeLabel(const QString &name, const QString &text, const QFont &font, c
                   const QPoint &at, QWidget *parent);
 
 // A black panel with a raised bevel one pixel wide.
-class Panel : public QWidget {
+class Panel : public QFrame {
     Q_OBJECT
 public:
     explicit Panel(QWidget *parent);
@@ -32,7 +33,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-// One palette tile: its face colour is its only state.
+// The face colour of the selected tile.
+inline const QColor kSelectedFace(255, 0, 0);
+
+// One palette tile: its face colour is its only state. To assistive
+// technology it is a radio button, checked while its face is red, whose
+// press action is a click.
 class TileWidget : public QWidget {
     Q_OBJECT
 public:
@@ -42,6 +48,7 @@ public:
     const pictoclip::SymbolTile &tile() const { return tile_; }
     QColor faceColor() const { return faceColor_; }
     void setFaceColor(const QColor &color);
+    bool isSelected() const { return faceColor_ == kSelectedFace; }
     // What the tile draws: the caption in the tile's font where that font is
     // installed, otherwise the Unicode character its glyph stands for.
     QString shownText() const { return shownText_; }
@@ -109,9 +116,13 @@ class PictureButton : public QPushButton {
     Q_OBJECT
 public:
     PictureButton(const QImage &bitmap, int frameWidth, const QString &text, QWidget *parent);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
-// A multi-line field that keeps Escape for itself, so it never closes its window.
+// A multi-line field that keeps Escape for itself, so it never closes its
+// window, and lets Tab and Shift+Tab move the focus on.
 class MemoEdit : public QTextEdit {
     Q_OBJECT
 public:

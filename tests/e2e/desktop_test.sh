@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs PictoClip in a real X window and checks it from outside, as a user's
-# tools see it: clicks, the clipboard, window state, the settings file.
-# usage: desktop_test.sh PATH_TO_PictoClip
+# tools see it: clicks, the clipboard, window state, stacking, the settings
+# file; under openbox, or the window manager E2E_WM names (x11_session.sh).
+# usage: [E2E_WM=icewm] desktop_test.sh PATH_TO_PictoClip
 set -uo pipefail
 source "$(dirname "$0")/x11_session.sh"
 
@@ -15,12 +16,34 @@ tile_face() {  # colour near the bottom-left inside a tile at design LEFT TOP
     pixel $(at $(($1 + 4)) $(($2 + 37)))
 }
 clipboard() { xclip -o -selection clipboard 2>/dev/null; }
+wm=${E2E_WM:-openbox}
+
+# A box of ours (titled with the application title) is transient for the
+# main window, so that every window manager stacks it above that window.
+check_box() {  # check_box DESCRIPTION
+    local box
+    wait_for 10 has_window Pictoclip
+    box=$(window_named Pictoclip)
+    check "$1 opens" yes "$(yes_no test -n "$box")"
+    [[ -n $box ]] || return
+    check "$1 transient for the main window" "$win" "$(transient_for "$box")"
+    check "$1 stacked above the main window" yes "$(stacked_above "$box" "$win")"
+    read_geometry "$box"
+    check "$1 centred on the screen (its client area)" "yes yes" \
+        "$(near "$X" $((512 - WIDTH / 2))) $(near "$Y" $((384 - HEIGHT / 2)))"
+}
 
 # First start: defaults, on top, frame at (300, 300).
 launch "$app_dir/PictoClip"
 check "frame left at the default" 300 $((X - FRAME_LEFT))
 check "frame top at the default" 300 $((Y - FRAME_TOP))
 check "window is top-most" yes "$(yes_no on_top "$win")"
+
+click_at $((152 + 45)) $((155 + 4 + 16))  # btnCopy, nothing selected
+check_box "message box"
+xdotool key Return
+wait_for 10 no_window Pictoclip
+check "Return closes the message box" yes "$(yes_no no_window Pictoclip)"
 
 click_at $((8 + 16)) $((8 + 20))  # st1
 check "clicked tile turns red" "#FF0000" "$(tile_face 8 8)"
@@ -46,8 +69,12 @@ check "Ctrl+C in the field copies its text" "24" "$(clipboard)"
 click_at $((4 + 12)) $((155 + 4 + 16))  # btnHelp
 wait_for 10 has_window 'About PictoClip'
 check "About window opens" yes "$(yes_no has_window 'About PictoClip')"
-check "main window not top-most under About" no "$(yes_no on_top "$win")"
 about=$(window_named 'About PictoClip')
+check "About stacked above the main window" yes "$(stacked_above "$about" "$win")"
+# icewm keeps a window's layer whatever _NET_WM_STATE requests it gets.
+if [[ $wm != icewm ]]; then
+    check "main window not top-most under About" no "$(yes_no on_top "$win")"
+fi
 read_geometry "$about"
 # The frame's corner is where the client area would stand centred (to a pixel).
 check "About placed centred on the screen" "yes yes" \
@@ -76,8 +103,7 @@ click_at $((96 + 12)) $((155 + 8 + 12))
 xdotool key ctrl+a
 xdotool type --delay 30 "abc"
 close_request
-wait_for 10 has_window Pictoclip
-check "error box titled with the application title" yes "$(yes_no has_window Pictoclip)"
+check_box "error box"
 xdotool key Return
 wait_for 10 no_window Pictoclip
 check "window still open after a failed save" no "$(yes_no exited)"
@@ -92,14 +118,54 @@ check "program ends after a clean close" yes "$(yes_no exited)"
 check "settings written beside the executable" \
     "$(printf %q $'[Form]\r\nLeft=300\r\nTop=300\r\n[Font]\r\nSize=24\r\n')" "$(file_bytes "$ini")"
 
-# The stored place comes back without creeping by the frame's size.
-printf '[Form]\r\nLeft=100\r\nTop=120\r\n[Font]\r\nSize=24\r\n' >"$ini"
+# The stored place is the one the window comes back to, exactly: over five
+# starts and closes, at negative coordinates too, and after a drag by the
+# title bar.
+ini_at() {  # ini_at LEFT TOP: the settings file's bytes for that place, quoted
+    printf '[Form]\r\nLeft=%d\r\nTop=%d\r\n[Font]\r\nSize=24\r\n' "$1" "$2" >"$e2e_work/expected"
+    file_bytes "$e2e_work/expected"
+}
+frame_at() { echo "$((X - FRAME_LEFT)),$((Y - FRAME_TOP))"; }
+for place in "300 300" "100 120" "-20 -10"; do
+    read -r left top <<<"$place"
+    expected="$left,$top"
+    # These keep a window's frame on the screen.
+    [[ $left -lt 0 && ($wm == fluxbox || $wm == xfwm4) ]] && expected="0,0"
+    ini_at "$left" "$top" >/dev/null
+    cp "$e2e_work/expected" "$ini"
+    places=()
+    for cycle in 1 2 3 4 5; do
+        launch "$app_dir/PictoClip"
+        places+=("$(frame_at)")
+        close_request
+        wait_for 10 exited
+    done
+    check "at ($left, $top): five starts stand at $expected" \
+        "$(printf -- "$expected %.0s" 1 2 3 4 5)" "$(printf '%s ' "${places[@]}")"
+    check "at ($left, $top): the place stored is where it stood" \
+        "$(ini_at ${expected/,/ })" "$(file_bytes "$ini")"
+done
+
+ini_at 300 300 >/dev/null
+cp "$e2e_work/expected" "$ini"
 launch "$app_dir/PictoClip"
-check "frame left restored" 100 $((X - FRAME_LEFT))
-check "frame top restored" 120 $((Y - FRAME_TOP))
+xdotool mousemove $((X + WIDTH / 2)) $((Y - FRAME_TOP / 2)) mousedown 1
+for step in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove_relative -- 10 5
+    sleep 0.05
+done
+xdotool mouseup 1
+sleep 0.3
+read_geometry "$win"
+dragged=$(frame_at)
+# (How far depends on the window manager's drag threshold.)
+check "the title-bar drag moved the window" yes "$(yes_no test "$dragged" != 300,300)"
 close_request
 wait_for 10 exited
-check "unmoved window stores the same place" \
-    "$(printf %q $'[Form]\r\nLeft=100\r\nTop=120\r\n[Font]\r\nSize=24\r\n')" "$(file_bytes "$ini")"
+check "the dragged place is stored" "$(ini_at ${dragged/,/ })" "$(file_bytes "$ini")"
+launch "$app_dir/PictoClip"
+check "the window comes back where it was dragged" "$dragged" "$(frame_at)"
+close_request
+wait_for 10 exited
 
 finish

@@ -19,9 +19,10 @@ int main(int argc, char *argv[])
         atom ? xcb_get_selection_owner_reply(connection,
                                              xcb_get_selection_owner(connection, atom->atom), nullptr)
              : nullptr;
-    std::printf("%u\n", owner ? owner->owner : 0u);
+    const bool answered = owner != nullptr;
+    std::printf("%u\n", answered ? owner->owner : 0u);
     std::free(owner);
     std::free(atom);
     xcb_disconnect(connection);
-    return owner ? 0 : 1;
+    return answered ? 0 : 1;
 }

@@ -1,4 +1,5 @@
-# Sourced by the desktop tests: a private Xvfb on a free display with openbox,
+# Sourced by the desktop tests: a private Xvfb on a free display with a
+# window manager (openbox, or the one $E2E_WM names: icewm, fluxbox, xfwm4),
 # both stopped (by process id) when the test exits, and small helpers.
 
 e2e_pids=()
@@ -48,6 +49,23 @@ wait_for() {
     done
 }
 
+# The window manager's name once it has announced itself (EWMH), or nothing.
+wm_name() {
+    local check
+    check=$(xprop -root -notype 32x ' $0' _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '{ print $2 }')
+    [[ $check == 0x* ]] || return 1
+    xprop -id "$check" -notype _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p'
+}
+wm_announced() { [[ -n $(wm_name) ]]; }
+
+# A session bus of our own, so that we stop what it starts (such as xfconfd).
+start_session_bus() {
+    dbus-daemon --session --nofork --print-address=3 3>"$e2e_work/bus" 2>/dev/null &
+    e2e_pids+=($!)
+    wait_for 10 test -s "$e2e_work/bus" || { echo "no session bus"; exit 1; }
+    export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$e2e_work/bus")
+}
+
 start_x() {
     rm -f "$e2e_work/display" "$e2e_work/wm-ready"  # from an earlier session
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$e2e_work/display" \
@@ -55,11 +73,26 @@ start_x() {
     e2e_pids+=($!)
     wait_for 20 test -s "$e2e_work/display" || { echo "Xvfb did not start"; exit 1; }
     export DISPLAY=":$(head -n 1 "$e2e_work/display")"
-    # openbox runs its startup command once it manages windows; its root
-    # properties appear before that.
-    openbox --startup "touch '$e2e_work/wm-ready'" >"$e2e_work/openbox.log" 2>&1 &
+    local wm=${E2E_WM:-openbox}
+    case $wm in
+        # openbox runs its startup command once it manages windows; its root
+        # properties appear before that.
+        openbox) openbox --startup "touch '$e2e_work/wm-ready'" ;;
+        icewm) icewm ;;
+        fluxbox) fluxbox ;;
+        # Its settings come from xfconfd, over a session bus.
+        xfwm4)
+            [[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || start_session_bus
+            xfwm4 --compositor=off --sm-client-disable
+            ;;
+        *) echo "unknown window manager $wm"; exit 1 ;;
+    esac >"$e2e_work/wm.log" 2>&1 &
     e2e_pids+=($!)
-    wait_for 20 test -e "$e2e_work/wm-ready" || { echo "openbox did not start"; exit 1; }
+    if [[ $wm == openbox ]]; then
+        wait_for 20 test -e "$e2e_work/wm-ready"
+    else
+        wait_for 20 wm_announced
+    fi || { echo "$wm did not start"; cat "$e2e_work/wm.log"; exit 1; }
 }
 
 # The visible window titled exactly $1, or nothing. (xdotool's own match
@@ -83,6 +116,36 @@ near() { (($1 - $2 <= 1 && $2 - $1 <= 1)) && echo yes || echo no; }
 yes_no() { "$@" && echo yes || echo no; }
 
 has_frame() { xprop -id "$1" _NET_FRAME_EXTENTS | grep -q =; }
+
+# The child of the root window that holds window $1: the window manager's
+# frame, or the window itself where it is not reparented.
+top_level() {
+    local window=$1 parent root
+    root=$(xwininfo -root | awk '/Window id:/ { print $4 }')
+    while parent=$(xwininfo -tree -id "$window" | awk '/Parent window id:/ { print $4 }') &&
+        [[ -n $parent && $(($parent)) != $(($root)) ]]; do
+        window=$parent
+    done
+    printf '%d\n' "$window"
+}
+# "yes" when the X server stacks window $1 above window $2 (xwininfo lists
+# the root's children from the top).
+stacked_above() {
+    local upper lower
+    upper=$(top_level "$1")
+    lower=$(top_level "$2")
+    xwininfo -root -children | awk '/^ +0x/ { print $1 }' | while read -r id; do
+        case $(($id)) in
+            "$upper") echo yes; break ;;
+            "$lower") echo no; break ;;
+        esac
+    done
+}
+# The window that window $1 is transient for, or 0.
+transient_for() {
+    xprop -id "$1" WM_TRANSIENT_FOR | awk '/window id/ { print $NF; f = 1 } END { if (!f) print 0 }' |
+        xargs printf '%d\n'
+}
 
 # Sets X Y WIDTH HEIGHT (the client area on the screen) and FRAME_LEFT
 # FRAME_TOP, once the window manager has framed the window. (xdotool's

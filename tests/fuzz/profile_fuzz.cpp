@@ -1,5 +1,6 @@
 // Arbitrary bytes as a settings file: reading never crashes or hangs, a value
-// just written reads back as written, and a write changes no other key.
+// just written reads back as written, and a write changes no other key; a
+// file's text survives decoding and encoding byte for byte.
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include "settings/integer_syntax.h"
+#include "settings/profile_encoding.h"
 #include "settings/profile_file.h"
 #include "settings/profile_text.h"
 
@@ -69,6 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (const auto value = TryParseInt(content))
         Check(TryParseInt(std::to_string(*value)) == value);
 
+    const ProfileText decoded = DecodeProfileFile(std::string(content));
+    Check(EncodeProfileFile(decoded.text, decoded) == content);
+
     const std::uint8_t pick = size > 0 ? data[0] : 0;
     const Name &target = kNames[pick % std::size(kNames)];
     const std::int32_t number =
@@ -90,10 +95,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const std::filesystem::path folder = ScratchFolder();
         std::filesystem::create_directories(folder);
         const std::filesystem::path file = folder / "pictoclip.ini";
-        std::ofstream(file, std::ios::binary).write(content.data(), std::streamsize(size));
+        {
+            std::ofstream out(file, std::ios::binary);
+            // Half the time as UTF-16, which the byte-order mark selects.
+            if (pick & 0x08)
+                out.write("\xFF\xFE", 2);
+            out.write(content.data(), std::streamsize(size));
+        }
+        // A second name makes the write happen in place.
+        if (pick & 0x04)
+            std::filesystem::create_hard_link(file, folder / "other.ini");
         ProfileFile ini(file);
+        const std::string other = ini.ReadString("Other", "Size");
         ini.WriteInteger(target.section, target.key, number);
         Check(ini.ReadInteger(target.section, target.key, 0) == number);
+        if (!SameName(target, {"Other", "Size"}))
+            Check(ini.ReadString("Other", "Size") == other);
         std::filesystem::remove_all(folder);
     }
     return 0;

@@ -14,6 +14,8 @@ program="$prefix/lib/pictoclip/PictoClip"
 entry="$prefix/share/applications/pictoclip.desktop"
 
 check "program installed" yes "$(yes_no test -x "$program")"
+check "clipboard keeper installed beside it" yes \
+    "$(yes_no test -x "$prefix/lib/pictoclip/pictoclip-keeper")"
 check "link on the PATH leads to it" "$program" "$(readlink -f "$prefix/bin/PictoClip")"
 check "desktop entry is valid" "" "$(desktop-file-validate "$entry" 2>&1)"
 exec_line=$(sed -n 's/^Exec=//p' "$entry")

@@ -6,14 +6,18 @@
 #include <vector>
 
 #include "settings/profile_file.h"
+#include "settings/profile_text.h"
 #include "settings/settings_error.h"
+#include "tests/settings/write_faults_fake.h"
 #include "tests/test_util.h"
 
 #ifndef _WIN32
+#include <acl/libacl.h>
 #include <grp.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #endif
 
@@ -22,8 +26,10 @@ namespace fs = std::filesystem;
 namespace pictoclip {
 namespace {
 
+using test::FailAt;
 using test::ReadFile;
 using test::ScopedTempDir;
+using test::ScopedWriteFaults;
 using test::WriteFile;
 
 std::string Message(const std::function<void()> &write)
@@ -53,6 +59,8 @@ std::vector<std::string> FolderEntries(const fs::path &folder)
 std::string StepName(const testing::TestParamInfo<WriteStep> &info)
 {
     switch (info.param) {
+        case WriteStep::Lock:
+            return "Lock";
         case WriteStep::CreateTemporary:
             return "CreateTemporary";
         case WriteStep::Write:
@@ -69,6 +77,8 @@ std::string StepName(const testing::TestParamInfo<WriteStep> &info)
             return "OpenInPlace";
         case WriteStep::WriteInPlace:
             return "WriteInPlace";
+        case WriteStep::TruncateInPlace:
+            return "TruncateInPlace";
     }
     return "Unknown";
 }
@@ -136,8 +146,8 @@ TEST_P(ReplaceFileFailingStep, LeavesOldFileAndNoLitter)
     WriteFile(file, "[Form]\nLeft=1\n");
     const WriteStep failing = GetParam();
     EXPECT_EQ(Message([&] {
-                  ReplaceFileContents(file, "[Form]\nLeft=2\n",
-                                      [failing](WriteStep s) { return s == failing; });
+                  const ScopedWriteFaults faults(FailAt(failing));
+                  ReplaceFileContents(file, "[Form]\nLeft=2\n");
               }),
               Refusal(file));
     EXPECT_EQ(ReadFile(file), "[Form]\nLeft=1\n");
@@ -149,10 +159,14 @@ TEST_P(ReplaceFileFailingStep, NewFileIsWholeOrAbsent)
     ScopedTempDir dir;
     const fs::path file = dir / "pictoclip.ini";
     const WriteStep failing = GetParam();
-    const std::string message = Message(
-        [&] { ReplaceFileContents(file, "x", [failing](WriteStep s) { return s == failing; }); });
-    if (message == "(no error)") {
-        EXPECT_EQ(ReadFile(file), "x");  // a step a new file does not need
+    const std::string message = Message([&] {
+        const ScopedWriteFaults faults(FailAt(failing));
+        ReplaceFileContents(file, "x");
+    });
+    // A new file has no old one's attributes to take.
+    if (failing == WriteStep::CopyAttributes) {
+        EXPECT_EQ(message, "(no error)");
+        EXPECT_EQ(ReadFile(file), "x");
     } else {
         EXPECT_EQ(message, Refusal(file));
         EXPECT_TRUE(FolderEntries(dir.path()).empty());
@@ -160,12 +174,22 @@ TEST_P(ReplaceFileFailingStep, NewFileIsWholeOrAbsent)
 }
 
 INSTANTIATE_TEST_SUITE_P(FileIo, ReplaceFileFailingStep,
-                         testing::Values(WriteStep::CreateTemporary, WriteStep::Write,
-                                         WriteStep::CopyAttributes, WriteStep::Flush,
-                                         WriteStep::Close, WriteStep::Rename),
+                         testing::Values(WriteStep::Lock, WriteStep::CreateTemporary,
+                                         WriteStep::Write, WriteStep::CopyAttributes,
+                                         WriteStep::Flush, WriteStep::Close, WriteStep::Rename),
                          StepName);
 
 #ifndef _WIN32
+
+// Ends the process with code 7 just before the step, as a crash there would.
+std::function<bool(WriteStep)> CrashAt(WriteStep step)
+{
+    return [step](WriteStep s) {
+        if (s == step)
+            _exit(7);
+        return false;
+    };
+}
 
 class ReplaceFileCrashDeathTest : public testing::TestWithParam<WriteStep> {};
 
@@ -176,13 +200,12 @@ TEST_P(ReplaceFileCrashDeathTest, OldFileSurvivesCrashBeforeAnyStep)
     const std::string old = "[Form]\nLeft=1\n" + std::string(100000, ';') + "\n";
     WriteFile(file, old);
     const WriteStep crashAt = GetParam();
-    EXPECT_EXIT(ReplaceFileContents(file, std::string(200000, 'n'),
-                                    [crashAt](WriteStep s) {
-                                        if (s == crashAt)
-                                            _exit(7);
-                                        return false;
-                                    }),
-                testing::ExitedWithCode(7), "");
+    EXPECT_EXIT(
+        {
+            const ScopedWriteFaults crash(CrashAt(crashAt));
+            ReplaceFileContents(file, std::string(200000, 'n'));
+        },
+        testing::ExitedWithCode(7), "");
     EXPECT_EQ(ReadFile(file), old);
 }
 
@@ -191,6 +214,95 @@ INSTANTIATE_TEST_SUITE_P(FileIo, ReplaceFileCrashDeathTest,
                                          WriteStep::CopyAttributes, WriteStep::Flush,
                                          WriteStep::Close, WriteStep::Rename),
                          StepName);
+
+class InPlaceCrashDeathTest : public testing::TestWithParam<WriteStep> {};
+
+// A second name makes the write happen in place; a crash at any step must
+// leave the old bytes or the new values, never the new values with a piece
+// of the old tail.
+TEST_P(InPlaceCrashDeathTest, LeavesOldOrNewValues)
+{
+    ScopedTempDir dir;
+    const fs::path file = dir / "pictoclip.ini";
+    const std::string old = "[Form]\nLeft=1\n[Font]\nSize=30\n; " + std::string(1000, 'o') + "\n";
+    const std::string next = "[Form]\nLeft=2\n";
+    WriteFile(file, old);
+    fs::create_hard_link(file, dir / "other name.ini");
+    const WriteStep crashAt = GetParam();
+    EXPECT_EXIT(
+        {
+            const ScopedWriteFaults crash(CrashAt(crashAt));
+            ReplaceFileContents(file, next);
+        },
+        testing::ExitedWithCode(7), "");
+    const std::string left = ReadFile(file);
+    if (crashAt == WriteStep::Flush || crashAt == WriteStep::TruncateInPlace) {
+        EXPECT_EQ(left.substr(0, next.size()), next);
+        EXPECT_EQ(left.size(), old.size());
+        EXPECT_EQ(left.find_first_not_of(' ', next.size()), std::string::npos);
+        EXPECT_EQ(ReadProfileString(left, "Form", "Left"), "2");
+        EXPECT_EQ(ReadProfileString(left, "Font", "Size"), "");
+    } else {
+        EXPECT_EQ(left, old);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FileIo, InPlaceCrashDeathTest,
+                         testing::Values(WriteStep::Lock, WriteStep::OpenInPlace,
+                                         WriteStep::WriteInPlace, WriteStep::Flush,
+                                         WriteStep::TruncateInPlace),
+                         StepName);
+
+// The blanks that pad a UTF-16 file must be UTF-16 too, or the padded file
+// would read as something else.
+TEST(InPlaceCrash, Utf16FileIsPaddedInItsOwnCodeUnits)
+{
+    ScopedTempDir dir;
+    const fs::path file = dir / "pictoclip.ini";
+    auto utf16 = [](std::string_view ascii) {
+        std::string bytes = "\xFF\xFE";
+        for (const char c : ascii) bytes += {c, '\0'};
+        return bytes;
+    };
+    WriteFile(file, utf16("[Form]\r\nLeft=123456789\r\n; a comment to make it long\r\n"));
+    fs::create_hard_link(file, dir / "other name.ini");
+    EXPECT_EXIT(
+        {
+            const ScopedWriteFaults crash(CrashAt(WriteStep::TruncateInPlace));
+            ProfileFile(file).WriteInteger("Form", "Left", 5);
+        },
+        testing::ExitedWithCode(7), "");
+    // The old file, shorter by the value's eight characters, then eight spaces.
+    EXPECT_EQ(ReadFile(file), utf16("[Form]\r\nLeft=5\r\n; a comment to make it long\r\n        "));
+    EXPECT_EQ(ProfileFile(file).ReadInteger("Form", "Left", 0), 5);
+}
+
+TEST_F(ReplaceFileTest, HardLinkedFileIsWrittenForEveryName)
+{
+    WriteFile(file, "[Form]\nLeft=1\n" + std::string(100, ';'));
+    fs::create_hard_link(file, dir / "backup.ini");
+    ReplaceFileContents(file, "[Form]\nLeft=2\n");
+    EXPECT_EQ(ReadFile(file), "[Form]\nLeft=2\n");
+    EXPECT_EQ(ReadFile(dir / "backup.ini"), "[Form]\nLeft=2\n");
+    EXPECT_EQ(fs::hard_link_count(file), 2u);
+}
+
+TEST_F(ReplaceFileTest, NameNearTheLengthLimit)
+{
+    const fs::path longName = dir / (std::string(250, 'n') + ".ini");
+    WriteFile(longName, "old");
+    ReplaceFileContents(longName, "new");
+    EXPECT_EQ(ReadFile(longName), "new");
+    EXPECT_EQ(FolderEntries(dir.path()).size(), 1u);
+}
+
+TEST_F(ReplaceFileTest, ContentOverTheReadLimitIsRefused)
+{
+    WriteFile(file, "old");
+    EXPECT_EQ(Message([&] { ReplaceFileContents(file, std::string(kMaxFileBytes + 1, ' ')); }),
+              Refusal(file));
+    EXPECT_EQ(ReadFile(file), "old");
+}
 
 TEST_F(ReplaceFileTest, FailedStepsLeaveNoOpenFiles)
 {
@@ -201,8 +313,10 @@ TEST_F(ReplaceFileTest, FailedStepsLeaveNoOpenFiles)
     const auto before = openFiles();
     for (WriteStep step : {WriteStep::CreateTemporary, WriteStep::Write, WriteStep::CopyAttributes,
                            WriteStep::Flush, WriteStep::Close, WriteStep::Rename}) {
-        Message(
-            [&] { ReplaceFileContents(file, "new", [step](WriteStep s) { return s == step; }); });
+        Message([&] {
+            const ScopedWriteFaults faults(FailAt(step));
+            ReplaceFileContents(file, "new");
+        });
     }
     EXPECT_EQ(openFiles(), before);
     EXPECT_EQ(ReadFile(file), "old");
@@ -216,6 +330,75 @@ TEST_F(ReplaceFileTest, KeepsPermissions)
     struct stat st {};
     ASSERT_EQ(stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0604u);
+}
+
+// Whatever step a save stops at, nothing in the folder is readable by more
+// users than the file was.
+TEST_F(ReplaceFileTest, PrivateFileStaysPrivateAtEveryStep)
+{
+    WriteFile(file, "[Form]\nLeft=1\n");
+    ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+    const mode_t mask = umask(022);
+    std::vector<std::string> widened;
+    {
+        const ScopedWriteFaults look([&](WriteStep step) {
+            for (const auto &entry : fs::directory_iterator(dir.path())) {
+                struct stat st {};
+                if (stat(entry.path().c_str(), &st) == 0 && (st.st_mode & 077) != 0)
+                    widened.push_back(StepName({step, 0}) + ": " +
+                                      PathToUtf8(entry.path().filename()));
+            }
+            return false;
+        });
+        ReplaceFileContents(file, "[Form]\nLeft=2\n");
+    }
+    umask(mask);
+    EXPECT_EQ(widened, std::vector<std::string>{});
+    EXPECT_EQ(ReadFile(file), "[Form]\nLeft=2\n");
+}
+
+TEST_F(ReplaceFileTest, KeepsAclAndExtendedAttributes)
+{
+    WriteFile(file, "old");
+    // The owning group denied, a named user allowed: the mode's group bits
+    // show the mask, not the group's own entry.
+    const std::string acl = "user::rw-\nuser:nobody:rw-\ngroup::---\nmask::rw-\nother::---\n";
+    acl_t set = acl_from_text(acl.c_str());
+    ASSERT_NE(set, nullptr);
+    if (acl_set_file(file.c_str(), ACL_TYPE_ACCESS, set) != 0) {
+        acl_free(set);
+        GTEST_SKIP() << "no ACLs on this file system";
+    }
+    acl_free(set);
+    if (setxattr(file.c_str(), "user.origin", "hand-made", 9, 0) != 0)
+        GTEST_SKIP() << "no user attributes on this file system";
+
+    ReplaceFileContents(file, "new");
+    EXPECT_EQ(ReadFile(file), "new");
+    acl_t got = acl_get_file(file.c_str(), ACL_TYPE_ACCESS);
+    ASSERT_NE(got, nullptr);
+    char *text = acl_to_text(got, nullptr);
+    EXPECT_EQ(std::string(text), acl);
+    acl_free(text);
+    acl_free(got);
+    char value[32] = {};
+    EXPECT_EQ(getxattr(file.c_str(), "user.origin", value, sizeof value), 9);
+    EXPECT_STREQ(value, "hand-made");
+}
+
+TEST_F(ReplaceFileTest, BindMountedFileIsWrittenWhereItIs)
+{
+    WriteFile(file, "[Form]\nLeft=1\n");
+    const fs::path source = dir / "elsewhere.ini";
+    WriteFile(source, "[Form]\nLeft=1\n");
+    if (geteuid() != 0 || mount(source.c_str(), file.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "cannot bind-mount a file here";
+    const std::string message = Message([&] { ReplaceFileContents(file, "[Form]\nLeft=2\n"); });
+    const std::string seen = ReadFile(file);
+    umount2(file.c_str(), MNT_DETACH);
+    EXPECT_EQ(message, "(no error)");
+    EXPECT_EQ(seen, "[Form]\nLeft=2\n");
+    EXPECT_EQ(ReadFile(source), "[Form]\nLeft=2\n");
 }
 
 TEST_F(ReplaceFileTest, NewFileFollowsUmask)
@@ -266,6 +449,31 @@ TEST_F(ReplaceFileTest, LinkLoopIsRefused)
 {
     fs::create_symlink("pictoclip.ini", file);
     EXPECT_EQ(Message([&] { ReplaceFileContents(file, "x"); }), Refusal(file));
+}
+
+// Each key's read, edit and store happens while no other copy writes, so
+// that neither copy's last write is lost.
+TEST_F(ReplaceFileTest, TwoCopiesWritingOtherKeysLoseNothing)
+{
+    WriteFile(file, "; mine\n[Form]\nLeft=0\nTop=0\n[Other]\nKey=v\n");
+    constexpr int kWrites = 300;
+    std::vector<pid_t> children;
+    for (const char *key : {"Left", "Top"}) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ProfileFile ini(file);
+            for (int i = 1; i <= kWrites; ++i) ini.WriteInteger("Form", key, i);
+            _exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(ReadFile(file), "; mine\n[Form]\nLeft=300\nTop=300\n[Other]\nKey=v\n");
 }
 
 TEST_F(ReplaceFileTest, ConcurrentWritersEachLeaveAWholeFile)
@@ -366,18 +574,69 @@ TEST_F(UnprivilegedTest, FailedInPlaceWritePutsOldBytesBack)
 {
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
     const fs::path f = file;
-    for (WriteStep step : {WriteStep::OpenInPlace, WriteStep::WriteInPlace, WriteStep::Flush}) {
-        EXPECT_EQ(RunUnprivileged([f, step] {
-                      const std::string message = Message([&] {
-                          ReplaceFileContents(f, "[Form]\nLeft=12345\n",
-                                              [step](WriteStep s) { return s == step; });
-                      });
-                      return message == Refusal(f) ? 0 : 1;
-                  }),
-                  0)
-            << int(step);
-        EXPECT_EQ(ReadFile(file), "[Form]\nLeft=1\n") << int(step);
+    // Longer content, then shorter, which is cut to its length at the end.
+    for (const char *content : {"[Form]\nLeft=12345\n", "[Form]\n"}) {
+        for (WriteStep step : {WriteStep::OpenInPlace, WriteStep::WriteInPlace, WriteStep::Flush,
+                               WriteStep::TruncateInPlace}) {
+            if (step == WriteStep::TruncateInPlace && std::string_view(content).size() > 14)
+                continue;
+            EXPECT_EQ(RunUnprivileged([f, step, content] {
+                          const std::string message = Message([&] {
+                              const ScopedWriteFaults faults(FailAt(step));
+                              ReplaceFileContents(f, content);
+                          });
+                          return message == Refusal(f) ? 0 : 1;
+                      }),
+                      0)
+                << int(step) << " " << content;
+            EXPECT_EQ(ReadFile(file), "[Form]\nLeft=1\n") << int(step) << " " << content;
+        }
     }
+}
+
+// A folder anyone may write with the sticky bit (as /tmp) lets no one else
+// replace a file there, but a file open to all may still be written.
+TEST_F(UnprivilegedTest, OthersWritableFileInStickyFolderIsWrittenInPlace)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs a file of another user";
+    ASSERT_EQ(chown(folder.c_str(), 0, 0), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+    ASSERT_EQ(chown(file.c_str(), 0, 0), 0);
+    ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+    const fs::path f = file;
+    EXPECT_EQ(
+        RunUnprivileged([f] {
+            return Message([&] { ReplaceFileContents(f, "[Form]\nLeft=2\n"); }) == "(no error)" ? 0
+                                                                                                : 1;
+        }),
+        0);
+    EXPECT_EQ(ReadFile(file), "[Form]\nLeft=2\n");
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+}
+
+// A new file could not keep the owner or group, so the file is written in
+// place rather than handed to another group.
+TEST_F(UnprivilegedTest, FileOfAnotherGroupKeepsItsGroup)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs a file of another group";
+    ASSERT_EQ(chown(file.c_str(), 65534, 0), 0);
+    ASSERT_EQ(chmod(file.c_str(), 0660), 0);
+    const fs::path f = file;
+    EXPECT_EQ(RunUnprivileged([f] {
+                  ReplaceFileContents(f, "[Form]\nLeft=2\n");
+                  return 0;
+              }),
+              0);
+    EXPECT_EQ(ReadFile(file), "[Form]\nLeft=2\n");
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, 0u);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
 }
 
 TEST_F(UnprivilegedTest, UnreadableFileIsNotOverwritten)

@@ -6,8 +6,19 @@
 #include <limits>
 #include <string>
 
+#include "process/process.h"
+#include "settings/file_io.h"
 #include "settings/settings_error.h"
+#include "tests/settings/write_faults_fake.h"
 #include "tests/test_util.h"
+
+#ifndef _WIN32
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -26,6 +37,26 @@ TEST(SettingsPath, SitsBesideTheExecutable)
               fs::path(u8"/home/j\u00fcrgen/\u5de5\u5177/pictoclip.ini"));
 }
 
+TEST(SettingsPath, NoneWithoutTheExecutablesFullPath)
+{
+    for (const char *executable : {"", "PictoClip", "bin/PictoClip", "./PictoClip", "/"})
+        EXPECT_EQ(SettingsPath(executable), fs::path()) << executable;
+}
+
+TEST(SettingsPath, UnknownFolderReadsDefaultsAndRefusesToWrite)
+{
+    const Settings s = LoadSettings(fs::path());
+    EXPECT_EQ(s.left, 300);
+    EXPECT_EQ(s.top, 300);
+    EXPECT_EQ(s.size, 20);
+    try {
+        SaveSettings(fs::path(), 1, 2, "3");
+        ADD_FAILURE() << "saved";
+    } catch (const SettingsError &e) {
+        EXPECT_STREQ(e.what(), "Unable to write to pictoclip.ini");
+    }
+}
+
 TEST(SettingsPath, ExecutableIsTheRunningTestBinary)
 {
     const fs::path exe = ExecutablePath();
@@ -33,6 +64,49 @@ TEST(SettingsPath, ExecutableIsTheRunningTestBinary)
     EXPECT_EQ(exe.stem(), fs::path("settings_tests"));
     EXPECT_TRUE(fs::is_regular_file(exe));
 }
+
+#ifndef _WIN32
+TEST(SettingsPath, LinkOfAnyLengthIsReadWhole)
+{
+    ScopedTempDir dir;
+    std::string target;
+    while (target.size() < 3000) target += "/" + std::string(200, 'd');
+    fs::create_symlink(target, dir / "link");
+    EXPECT_EQ(ReadLink(dir / "link"), fs::path(target));
+    EXPECT_EQ(ReadLink(dir / "missing"), fs::path());
+}
+
+// Without /proc the program cannot tell where it lives: the settings must
+// then go nowhere, least of all into the folder it was started from.
+TEST(SettingsPath, WithoutProcNothingIsWrittenInTheCurrentFolder)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root may hide /proc";
+    ScopedTempDir dir;
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+            _exit(100);
+        fs::current_path(dir.path());
+        const fs::path file = SettingsPath(ExecutablePath());
+        try {
+            SaveSettings(file, 1, 2, "3");
+        } catch (const SettingsError &) {
+        }
+        _exit(file.empty() && LoadSettings(file).size == 20 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 100)
+        GTEST_SKIP() << "cannot make a mount namespace here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+#endif
 
 struct LoadCase {
     const char *name;
@@ -105,11 +179,10 @@ INSTANTIATE_TEST_SUITE_P(Settings, LoadSettingsFromDataFile,
 
 class SaveSettingsTest : public testing::Test {
 protected:
-    std::string SaveMessage(std::int32_t left, std::int32_t top, std::string_view size,
-                            const WriteStepHook &hook = {})
+    std::string SaveMessage(std::int32_t left, std::int32_t top, std::string_view size)
     {
         try {
-            SaveSettings(file, left, top, size, hook);
+            SaveSettings(file, left, top, size);
         } catch (const SettingsError &e) {
             return e.what();
         }
@@ -177,13 +250,11 @@ TEST_F(SaveSettingsTest, BadSizeStoresPositionOnly)
 TEST_F(SaveSettingsTest, RefusedWriteKeepsEarlierKeysOnly)
 {
     WriteFile(file, "[Form]\r\nLeft=1\r\nTop=2\r\n[Font]\r\nSize=30\r\n");
-    // The second key's write is the second rename.
-    int renames = 0;
-    const auto failSecondWrite = [&](WriteStep s) {
-        return s == WriteStep::Rename && ++renames == 2;
-    };
-    EXPECT_EQ(SaveMessage(50, 60, "24", failSecondWrite),
-              "Unable to write to " + PathToUtf8(fs::absolute(file)));
+    // Every write fails once Left is stored: the disk is full from then on.
+    const test::ScopedWriteFaults fullAfterLeft([&](WriteStep s) {
+        return s == WriteStep::Write && ReadFile(file).find("Left=50") != std::string::npos;
+    });
+    EXPECT_EQ(SaveMessage(50, 60, "24"), "Unable to write to " + PathToUtf8(fs::absolute(file)));
     EXPECT_EQ(ReadFile(file), "[Form]\r\nLeft=50\r\nTop=2\r\n[Font]\r\nSize=30\r\n");
 }
 
@@ -208,11 +279,99 @@ TEST_F(SaveSettingsTest, HugeFileReadsAsDefaultsAndIsNotReplaced)
     EXPECT_EQ(fs::file_size(file), kMaxFileBytes + 1);
 }
 
+// A file just under the limit: a save that would cross it is refused, so
+// the next start still reads every value.
+TEST_F(SaveSettingsTest, SaveNeverLeavesAFileTheNextLoadRefuses)
+{
+    std::string content = "[Form]\r\nLeft=1\r\nTop=2\r\n[Font]\r\nSize=30\r\n;";
+    content.resize(kMaxFileBytes - 2, 'x');
+    content += "\r\n";
+    WriteFile(file, content);
+    EXPECT_EQ(SaveMessage(12345, 2, "30"), "Unable to write to " + PathToUtf8(fs::absolute(file)));
+    EXPECT_EQ(fs::file_size(file), kMaxFileBytes);
+    const Settings s = LoadSettings(file);
+    EXPECT_EQ(s.left, 1);
+    EXPECT_EQ(s.size, 30);
+    EXPECT_EQ(SaveMessage(9, 8, "30"), "(saved)");
+    EXPECT_EQ(LoadSettings(file).top, 8);
+}
+
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
+// A file of nothing but line ends, under a memory limit that a full copy
+// or two of it fits in: the program starts, never aborts.
+TEST_F(SaveSettingsTest, HugeFileOfLineEndsLoadsUnderAMemoryLimit)
+{
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "[Font]\nSize=26\n";
+        const std::string lineEnds(1 << 20, '\n');
+        for (int i = 0; i < 63; ++i) out << lineEnds;
+    }
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::ifstream status("/proc/self/status");
+        rlim_t used = 0;
+        for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("VmSize:"))
+                used = std::stoull(line.substr(7)) * 1024;
+        }
+        const rlim_t limit = used + (3u * kMaxFileBytes);
+        const rlimit cap{limit, limit};
+        if (used == 0 || setrlimit(RLIMIT_AS, &cap) != 0)
+            _exit(100);
+        const Settings s = LoadSettings(file);
+        _exit(s.size == 26 && s.left == 300 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+#endif
+
 TEST_F(SaveSettingsTest, SavesAgainAfterTheCauseIsFixed)
 {
     EXPECT_EQ(SaveMessage(1, 2, "x"), "'x' is not a valid integer value");
     EXPECT_EQ(SaveMessage(1, 2, "22"), "(saved)");
     EXPECT_EQ(LoadSettings(file).size, 22);
+}
+
+// UTF-16LE text as Windows's profile functions write it.
+std::string Utf16(std::u16string_view text)
+{
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t unit : text) {
+        bytes += char(unit & 0xFF);
+        bytes += char(unit >> 8);
+    }
+    return bytes;
+}
+
+TEST_F(SaveSettingsTest, Utf16FileIsReadAndWrittenAsUtf16)
+{
+    // A comment in letters outside ASCII and one unpaired surrogate, kept as they are.
+    const std::u16string before =
+        u"; Gr\u00f6\u00dfe \u2713 "
+        u"\xD800!\r\n[FORM]\r\nleft=10\r\nTop=20\r\n[Other]\r\nK=\u5de5\r\n";
+    WriteFile(file, Utf16(before));
+    const Settings s = LoadSettings(file);
+    EXPECT_EQ(s.left, 10);
+    EXPECT_EQ(s.top, 20);
+    EXPECT_EQ(s.size, 20);
+
+    SaveSettings(file, -1, 2, "3");
+    EXPECT_EQ(ReadFile(file),
+              Utf16(u"; Gr\u00f6\u00dfe \u2713 \xD800!\r\n[FORM]\r\nleft=-1\r\nTop=2\r\n[Other]\r\n"
+                    u"K=\u5de5\r\n[Font]\r\nSize=3\r\n"));
+    EXPECT_EQ(LoadSettings(file).size, 3);
+}
+
+TEST_F(SaveSettingsTest, FirstSaveOverAnEmptyUtf16File)
+{
+    WriteFile(file, "\xFF\xFE");
+    SaveSettings(file, 1, 2, "3");
+    EXPECT_EQ(ReadFile(file), Utf16(u"[Form]\r\nLeft=1\r\nTop=2\r\n[Font]\r\nSize=3\r\n"));
 }
 
 struct SpinnerCase {

@@ -7,7 +7,9 @@
 #include <QTest>
 #include <QWindow>
 
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "tests/test_util.h"
 #include "tests/ui/modal_helpers.h"
@@ -87,6 +89,18 @@ TEST_F(HelpWindowTest, CreatedHiddenWithItsTextAndLabels)
     EXPECT_TRUE(help.windowIcon().isNull());
 }
 
+// The credits come from the build's configuration as they were typed there;
+// the test command configures a name and a city with quotes and backslashes.
+TEST_F(HelpWindowTest, CreditsShowAsConfigured)
+{
+    std::ifstream configured(PICTOCLIP_TEST_CREDITS);
+    std::string name;
+    std::string city;
+    ASSERT_TRUE(std::getline(configured, name) && std::getline(configured, city));
+    EXPECT_EQ(help.Label6->text(), QString::fromStdString(name));
+    EXPECT_EQ(help.Label3->text(), QString::fromStdString(city));
+}
+
 TEST_F(HelpWindowTest, EscapeClosesFromTheButtonButNotFromTheText)
 {
     ASSERT_TRUE(openAbout([](TfmHelp *h) {
@@ -121,6 +135,31 @@ TEST_F(HelpWindowTest, EnterAndSpaceOnTheButtonClose)
             EXPECT_FALSE(h->isVisible());
         }));
     }
+}
+
+// Tab and Shift+Tab leave the text area as they leave any control; Return
+// stays its own.
+TEST_F(HelpWindowTest, TabLeavesTheTextAreaReturnStays)
+{
+    for (auto modifier : {Qt::NoModifier, Qt::ShiftModifier}) {
+        ASSERT_TRUE(openAbout([modifier](TfmHelp *h) {
+            const QString text = h->Memo1->toPlainText();
+            QTest::mouseClick(h->Memo1->viewport(), Qt::LeftButton);
+            ASSERT_EQ(QApplication::focusWidget(), h->Memo1);
+            QTest::keyClick(h->Memo1, Qt::Key_Tab, modifier);
+            EXPECT_EQ(QApplication::focusWidget(), h->BitBtn1) << modifier;
+            EXPECT_EQ(h->Memo1->toPlainText(), text);
+        }));
+    }
+    ASSERT_TRUE(openAbout([](TfmHelp *h) {
+        const QString text = h->Memo1->toPlainText();
+        QTest::mouseClick(h->Memo1->viewport(), Qt::LeftButton);
+        QTest::keyClick(h->Memo1, Qt::Key_Return);
+        EXPECT_TRUE(h->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), h->Memo1);
+        EXPECT_EQ(h->Memo1->toPlainText().size(), text.size() + 1);
+        h->Memo1->setPlainText(text);
+    }));
 }
 
 TEST_F(HelpWindowTest, EditsPlaceAndFocusAreKeptBetweenShowings)

@@ -4,6 +4,8 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -25,7 +27,7 @@
 #include "ui/messages.h"
 #include "ui/scaling.h"
 #include "ui/widgets.h"
-#include "ui/window_place.h"
+#include "ui/window_position.h"
 
 namespace fs = std::filesystem;
 
@@ -92,7 +94,7 @@ protected:
 
 TEST_F(MainWindowTest, StartsWithDefaultsAndNoSelection)
 {
-    EXPECT_EQ(outerTopLeft(window.get()), QPoint(300, 300));
+    EXPECT_EQ(framePosition(window.get()), QPoint(300, 300));
     EXPECT_EQ(window->eFontSize->text(), "20");
     EXPECT_EQ(window->UpDownSize->position(), 20);
     EXPECT_EQ(window->SelectedSymbol, nullptr);
@@ -218,6 +220,49 @@ TEST_F(MainWindowTest, TabCyclesHelpFieldCopySelectingTheField)
     EXPECT_EQ(window->UpDownSize->upButton()->focusPolicy(), Qt::NoFocus);
 }
 
+struct ButtonKeyCase {
+    const char *name;
+    const char *button;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char *opens;  // the modal window's class, or "" for none
+};
+void PrintTo(const ButtonKeyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ButtonKey : public MainWindowTest, public testing::WithParamInterface<ButtonKeyCase> {};
+
+// Return and keypad Enter click the focused button, as Space does.
+TEST_P(ButtonKey, ClicksTheFocusedButton)
+{
+    const ButtonKeyCase &c = GetParam();
+    showActive();
+    auto *button = window->findChild<QPushButton *>(c.button);
+    ASSERT_TRUE(button);
+    button->setFocus(Qt::TabFocusReason);
+    std::string opened;
+    const auto answer = pictoclip::test::whenModalOpens([&opened, &c](QWidget *modal) {
+        opened = modal->inherits(c.opens) ? c.opens : modal->metaObject()->className();
+        modal->close();
+    });
+    QTest::keyClick(button, c.key, c.modifiers);
+    EXPECT_EQ(opened, c.opens);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainWindow, ButtonKey,
+    testing::Values(
+        ButtonKeyCase{"CopyReturn", "btnCopy", Qt::Key_Return, Qt::NoModifier, "QMessageBox"},
+        ButtonKeyCase{"CopyKeypadEnter", "btnCopy", Qt::Key_Enter, Qt::KeypadModifier,
+                      "QMessageBox"},
+        ButtonKeyCase{"CopySpace", "btnCopy", Qt::Key_Space, Qt::NoModifier, "QMessageBox"},
+        ButtonKeyCase{"CopyCtrlReturn", "btnCopy", Qt::Key_Return, Qt::ControlModifier, ""},
+        ButtonKeyCase{"HelpReturn", "btnHelp", Qt::Key_Return, Qt::NoModifier, "TfmHelp"},
+        ButtonKeyCase{"HelpKeypadEnter", "btnHelp", Qt::Key_Enter, Qt::KeypadModifier, "TfmHelp"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(MainWindowTest, FieldHasNoLengthLimit)
 {
     const QString longText(100000, QChar('7'));
@@ -304,7 +349,7 @@ TEST_F(MainWindowTest, LoadsStoredPosition)
 {
     WriteFile(file, "[Form]\r\nLeft=-40\r\nTop=12\r\n");
     open();
-    EXPECT_EQ(outerTopLeft(window.get()), QPoint(-40, 12));
+    EXPECT_EQ(framePosition(window.get()), QPoint(-40, 12));
 }
 
 // Records whether the window asked not to be activated when it was shown.
@@ -348,7 +393,7 @@ TEST_F(MainWindowTest, ShowsAsTheLauncherAsked)
         // Later showings, after the user restores the window, activate as usual.
         EXPECT_FALSE(window->testAttribute(Qt::WA_ShowWithoutActivating));
         if (c.request == ShowRequest::Normal) {
-            EXPECT_EQ(outerTopLeft(window.get()), QPoint(300, 300));
+            EXPECT_EQ(framePosition(window.get()), QPoint(300, 300));
         }
         window->removeEventFilter(&watcher);
     }
@@ -356,7 +401,7 @@ TEST_F(MainWindowTest, ShowsAsTheLauncherAsked)
 
 TEST_F(MainWindowTest, CloseSavesPositionAndSize)
 {
-    moveOuterTopLeft(window.get(), QPoint(120, 130));
+    moveFrame(window.get(), QPoint(120, 130));
     window->eFontSize->setText("24");
     SeenBox seen;
     EXPECT_TRUE(closeWindow(&seen));
@@ -367,7 +412,7 @@ TEST_F(MainWindowTest, CloseSavesPositionAndSize)
 TEST_F(MainWindowTest, BadSizeAbandonsCloseUntilFixed)
 {
     showActive();
-    moveOuterTopLeft(window.get(), QPoint(50, 60));
+    moveFrame(window.get(), QPoint(50, 60));
     window->eFontSize->setText("abc");
     SeenBox seen;
     EXPECT_FALSE(closeWindow(&seen));
@@ -382,6 +427,22 @@ TEST_F(MainWindowTest, BadSizeAbandonsCloseUntilFixed)
     EXPECT_TRUE(closeWindow(&none));
     EXPECT_FALSE(none.seen);
     EXPECT_EQ(ReadFile(file), "[Form]\r\nLeft=50\r\nTop=60\r\n[Font]\r\nSize=22\r\n");
+}
+
+// A huge text pasted into the field is quoted only in part, so that the box
+// is laid out at once and fits the screen, centred.
+TEST_F(MainWindowTest, HugeSizeTextIsQuotedInPart)
+{
+    showActive();
+    const QString head = QString(31, QLatin1Char('w')) + QChar(0x263A);
+    window->eFontSize->setText(head + QString(1000000, QLatin1Char('x')));
+    SeenBox seen;
+    EXPECT_FALSE(closeWindow(&seen));
+    ASSERT_TRUE(seen.seen);
+    EXPECT_EQ(seen.text, "'" + head + QChar(0x2026) + "' is not a valid integer value.");
+    EXPECT_TRUE(seen.screen.contains(seen.frame)) << seen.frame.width() << " wide";
+    const QPoint offCentre = seen.frame.center() - seen.screen.center();
+    EXPECT_LE(offCentre.manhattanLength(), 24) << offCentre.x() << ", " << offCentre.y();
 }
 
 TEST_F(MainWindowTest, RefusedWriteAbandonsCloseUntilFixed)
@@ -422,29 +483,96 @@ TEST_F(MainWindowTest, LayoutScalesFromTheDesign)
     EXPECT_EQ(window->btnCopy->palette().color(QPalette::ButtonText), kRed);
 }
 
+// How much of a tile's face is drawn on, and whether in colour.
+struct Drawn {
+    int ink = 0;
+    bool coloured = false;
+};
+
+Drawn DrawnOn(TileWidget *w)
+{
+    const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int face = w->faceColor().value();
+    Drawn d;
+    for (int y = 2; y < image.height() - 2; ++y) {
+        for (int x = 2; x < image.width() - 2; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            d.ink += c.value() < face - 60;
+            d.coloured |= qAbs(c.red() - c.green()) > 8 || qAbs(c.green() - c.blue()) > 8;
+        }
+    }
+    return d;
+}
+
 TEST_F(MainWindowTest, TilesShowTheirSymbolWithoutTheSymbolFonts)
 {
+    for (const char *family : {"Wingdings", "Webdings", "Symbol"}) {
+        if (fonts::isInstalled(QString::fromLatin1(family)))
+            GTEST_SKIP() << family << " is installed here";
+    }
     window->show();
     for (const pictoclip::SymbolTile &t : pictoclip::kPalette) {
         TileWidget *w = tile(t.controlName.data());
-        if (fonts::isInstalled(QString::fromUtf8(t.fontFamily.data(), t.fontFamily.size())))
-            continue;
         EXPECT_EQ(w->shownText(), QString::fromUcs4(&t.symbol, 1)) << t.controlName;
         // Something is drawn, in black and greys only: no colour-emoji glyph.
-        const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const int face = w->faceColor().value();
-        int ink = 0;
-        bool coloured = false;
-        for (int y = 2; y < image.height() - 2; ++y) {
-            for (int x = 2; x < image.width() - 2; ++x) {
-                const QColor c = image.pixelColor(x, y);
-                ink += c.value() < face - 60;
-                coloured |= qAbs(c.red() - c.green()) > 8 || qAbs(c.green() - c.blue()) > 8;
-            }
-        }
-        EXPECT_GT(ink, 20) << t.controlName << " draws nothing";
-        EXPECT_FALSE(coloured) << t.controlName;
+        const Drawn d = DrawnOn(w);
+        EXPECT_GT(d.ink, 20) << t.controlName << " draws nothing";
+        EXPECT_FALSE(d.coloured) << t.controlName;
     }
+}
+
+// Wine's own Wingdings, Webdings and Symbol have only a few glyphs: of the
+// palette's codes, only Symbol's 0xA9. A tile draws its caption in the
+// named font only where that font has it, and every tile draws its symbol.
+TEST(PartialSymbolFonts, TilesDrawOnlyTheGlyphsTheFontHas)
+{
+    const QString folder = QStringLiteral("/usr/share/wine/fonts/");
+    for (const char *file : {"wingding.ttf", "webdings.ttf", "symbol.ttf"}) {
+        if (QFontDatabase::addApplicationFont(folder + QLatin1String(file)) < 0)
+            GTEST_SKIP() << "no " << file << " from fonts-wine here";
+    }
+    ScopedTempDir dir;
+    TfmMain window(dir / "pictoclip.ini");
+    window.show();
+    for (const pictoclip::SymbolTile &t : pictoclip::kPalette) {
+        auto *w = window.findChild<TileWidget *>(QString::fromUtf8(t.controlName.data()));
+        ASSERT_NE(w, nullptr);
+        const bool ownGlyph = t.fontFamily == "Symbol";
+        EXPECT_EQ(w->shownText(), ownGlyph ? QString(QChar(0xA9)) : QString::fromUcs4(&t.symbol, 1))
+            << t.controlName;
+        if (ownGlyph) {
+            EXPECT_EQ(QFontInfo(w->font()).family(), "Symbol");
+        }
+        EXPECT_GT(DrawnOn(w).ink, 20) << t.controlName << " draws nothing";
+    }
+}
+
+// A black panel raised by one pixel; a tile sunken in a two-pixel bevel
+// around its face.
+TEST_F(MainWindowTest, PanelsAndTilesHaveTheirBevels)
+{
+    const QPalette pal = window->palette();
+    const QImage panel = window->Panel2->grab().toImage();
+    const int w = panel.width();
+    const int h = panel.height();
+    EXPECT_EQ(panel.pixel(w / 2, 0), pal.color(QPalette::Light).rgb());
+    EXPECT_EQ(panel.pixel(0, h / 2), pal.color(QPalette::Light).rgb());
+    EXPECT_EQ(panel.pixel(w / 2, h - 1), pal.color(QPalette::Dark).rgb());
+    EXPECT_EQ(panel.pixel(w - 1, h / 2), pal.color(QPalette::Dark).rgb());
+    EXPECT_EQ(panel.pixel(1, 1), QColor(Qt::black).rgb());
+
+    TileWidget *t = tile("st1");
+    t->setFaceColor(Qt::red);
+    const QImage face = t->grab().toImage();
+    const int tw = face.width();
+    const int th = face.height();
+    const QColor light = t->palette().color(QPalette::Light);
+    EXPECT_EQ(face.pixel(tw / 2, 0), light.rgb());
+    EXPECT_EQ(face.pixel(tw / 2, th - 1), t->palette().color(QPalette::Mid).rgb());
+    EXPECT_EQ(face.pixel(tw / 2, 1), t->palette().color(QPalette::Dark).rgb());
+    EXPECT_EQ(face.pixel(1, th / 2), t->palette().color(QPalette::Dark).rgb());
+    EXPECT_EQ(face.pixel(tw - 2, th / 2), light.rgb());
+    EXPECT_EQ(face.pixel(2, th - 3), QColor(Qt::red).rgb());
 }
 
 TEST_F(MainWindowTest, ControlsTellAssistiveTechnologyWhatTheyAre)
@@ -459,6 +587,41 @@ TEST_F(MainWindowTest, ControlsTellAssistiveTechnologyWhatTheyAre)
     for (QWidget *w : std::initializer_list<QWidget *>{window->btnCopy, window->btnHelp,
                                                        window->eFontSize, window->UpDownSize})
         EXPECT_FALSE(accessible(w, QAccessible::Name).isEmpty()) << w->objectName().toStdString();
+    // A user who speaks to the screen names what is written on it.
+    EXPECT_TRUE(accessible(window->btnCopy, QAccessible::Name).contains("Ctrl+C"));
+    TfmHelp about(window.get());
+    EXPECT_FALSE(accessible(about.Memo1, QAccessible::Name).isEmpty());
+}
+
+// Each tile is a radio button to assistive technology: checked while red,
+// and picked by its press action alone, which is a click.
+TEST_F(MainWindowTest, TilesAreRadioButtonsToAssistiveTechnology)
+{
+    showActive();
+    auto checked = [](TileWidget *t) {
+        return QAccessible::queryAccessibleInterface(t)->state().checked;
+    };
+    QAccessibleInterface *first = QAccessible::queryAccessibleInterface(tile("st1"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->role(), QAccessible::RadioButton);
+    EXPECT_TRUE(first->state().checkable);
+    EXPECT_FALSE(first->state().focusable);
+    EXPECT_FALSE(checked(tile("st1")));
+    QAccessibleActionInterface *actions = first->actionInterface();
+    ASSERT_TRUE(actions);
+    EXPECT_EQ(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(window->SelectedSymbol, tile("st1"));
+    EXPECT_EQ(redTiles(), QList<TileWidget *>{tile("st1")});
+    EXPECT_TRUE(checked(tile("st1")));
+
+    QAccessible::queryAccessibleInterface(tile("StaticText15"))
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(window->SelectedSymbol, tile("StaticText15"));
+    EXPECT_FALSE(checked(tile("st1")));
+    EXPECT_TRUE(checked(tile("StaticText15")));
 }
 
 }  // namespace

@@ -44,6 +44,38 @@ INSTANTIATE_TEST_SUITE_P(
         PeriodCase{"Empty", "", ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
+struct QuotedCase {
+    const char *name;
+    QString text;
+    QString quoted;
+};
+void PrintTo(const QuotedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class QuotedPart : public testing::TestWithParam<QuotedCase> {};
+
+TEST_P(QuotedPart, CutAfterABoundedNumberOfCharacters)
+{
+    EXPECT_EQ(quotedPart(GetParam().text), GetParam().quoted);
+}
+
+const QString kEllipsis(QChar(0x2026));
+// U+1F600, one character in two UTF-16 units.
+const QString kFace = QString::fromUtf8("\xF0\x9F\x98\x80");
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, QuotedPart,
+    testing::Values(QuotedCase{"Empty", "", ""}, QuotedCase{"Ordinary", "abc", "abc"},
+                    QuotedCase{"AtTheBound", QString(32, 'a'), QString(32, 'a')},
+                    QuotedCase{"PastTheBound", QString(33, 'a'), QString(32, 'a') + kEllipsis},
+                    QuotedCase{"Huge", QString(1 << 20, ' '), QString(32, ' ') + kEllipsis},
+                    QuotedCase{"PairsCountAsOne", kFace.repeated(32), kFace.repeated(32)},
+                    QuotedCase{"PairNotSplitAtTheBound", QString(31, 'a') + kFace.repeated(2),
+                               QString(31, 'a') + kFace + kEllipsis}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 struct TitleCase {
     const char *fileName;
     const char *title;
@@ -95,6 +127,7 @@ TEST(Messages, GuardShowsFailureWithStopIconAndRunsOn)
     EXPECT_EQ(seen.title, applicationTitle());
 
     SeenBox none;
+    const auto noAnswer = answerNextBox(&none);
     runGuarded([] {});
     EXPECT_FALSE(none.seen);
 }

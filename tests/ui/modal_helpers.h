@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -18,14 +20,18 @@ struct SeenBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     Qt::TextFormat format = Qt::AutoText;
     bool mainWindowOnTop = true;  // the main window's on-top flag while it was open
+    QRect frame;                  // where the box stood, frame included
+    QRect screen;                 // the screen it stood on
 };
 
 // Waiting for a modal window; dropping it stops the wait, so an answer that
 // was never needed cannot catch a later test's box.
 using PendingAnswer = std::unique_ptr<QTimer>;
 
-// Waits for the next modal window and hands it to `act` (which must close
-// it), while the caller's own call blocks in that window's loop.
+// Waits for the next modal window and hands it to `act`, which should close
+// it, while the caller's own call blocks in that window's loop. Should `act`
+// leave it open (a failed assertion returns early), it is closed here, so
+// that the caller's call returns and the test fails instead of hanging.
 [[nodiscard]] inline PendingAnswer whenModalOpens(std::function<void(QWidget *)> act)
 {
     auto timer = std::make_unique<QTimer>();
@@ -35,7 +41,10 @@ using PendingAnswer = std::unique_ptr<QTimer>;
         if (!modal || !modal->isVisible())
             return;
         t->stop();
+        const QPointer<QWidget> opened(modal);
         act(modal);
+        if (opened && opened->isVisible())
+            opened->close();
     });
     timer->start();
     return timer;
@@ -52,6 +61,9 @@ using PendingAnswer = std::unique_ptr<QTimer>;
             seen->text = box->text();
             seen->icon = box->icon();
             seen->format = box->textFormat();
+            seen->frame = box->frameGeometry();
+            if (box->screen())
+                seen->screen = box->screen()->geometry();
             if (mainWindow && mainWindow->windowHandle())
                 seen->mainWindowOnTop =
                     mainWindow->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);

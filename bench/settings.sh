@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Settings-file benchmark: load and save of a file at the size limit, time
+# and peak memory, in a release build. Writes the figures into bench/RESULTS.md.
+# usage: bench/settings.sh [RUNS]   (default 5)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-5}
+
+bash scripts/deps.sh run
+cmake -S . -B build/bench-settings -G Ninja -DCMAKE_BUILD_TYPE=Release -DPICTOCLIP_TESTS=OFF \
+    -DPICTOCLIP_UI=OFF -DPICTOCLIP_BENCH=ON >/dev/null
+cmake --build build/bench-settings --target settings_file
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/pictoclip-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+table=$(build/bench-settings/bench/settings_file "$work" "$runs")
+echo "$table"
+
+machine="$(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(df -T "$work" | awk 'NR==2 {print $2}') at $work"
+block=$(printf 'Commit %s, %s.\n\n%s\n' "$(git rev-parse --short HEAD)" "$machine" "$table")
+python3 - "$block" <<'PY'
+import re, sys
+path = "bench/RESULTS.md"
+text = open(path).read()
+begin, end = "<!-- settings:begin (written by bench/settings.sh) -->", "<!-- settings:end -->"
+text = re.sub(re.escape(begin) + ".*?" + re.escape(end), lambda m: begin + "\n" + sys.argv[1] + "\n" + end, text, flags=re.S)
+open(path, "w").write(text)
+PY

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// What PictoClip writes on its keeper's standard input: one header line that
+// names the writer's process and the text's length, then the text (UTF-8).
+// Standard C++ and POSIX only.
+namespace pictoclip {
+
+// Far above any snippet; a keeper never holds more.
+inline constexpr std::size_t kMaxKeptBytes = 16u << 20;
+
+struct HandOverHeader {
+    long senderPid = 0;
+    std::size_t length = 0;
+};
+
+std::string FormatHandOverHeader(const HandOverHeader &header);
+
+// The header that `line` holds, its final '\n' included; nothing for any
+// other text, a length over kMaxKeptBytes among them.
+std::optional<HandOverHeader> ParseHandOverHeader(std::string_view line);
+
+// Reads a hand-over from `fd`: its text, or nothing when the header is not
+// one, names another sender than `expectedSender`, or the text is cut short.
+// Gives up after `timeoutMs` without data, so that it never waits forever.
+std::optional<std::string> ReadHandOver(int fd, long expectedSender, int timeoutMs);
+
+}  // namespace pictoclip

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pictoclip {
+
+// A profile file's bytes as the profile text functions read them. A file
+// that begins with the UTF-16LE byte-order mark, as Windows's profile
+// functions read and write it, becomes UTF-8; every other file is taken byte
+// for byte.
+struct ProfileText {
+    std::string text;
+    bool utf16 = false;
+    // An odd last byte of a UTF-16 file, which is no code unit: kept as it is.
+    std::string oddByte;
+};
+
+bool IsUtf16ProfileFile(std::string_view bytes);
+
+ProfileText DecodeProfileFile(std::string bytes);
+
+// The bytes to store for `text`, in the encoding the file was read in. A
+// file read and encoded again without an edit is the same byte for byte:
+// code units that are no characters (unpaired surrogates) survive the trip.
+std::string EncodeProfileFile(std::string_view text, const ProfileText &as);
+
+}  // namespace pictoclip

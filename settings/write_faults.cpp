@@ -1,0 +1,10 @@
+#include "settings/write_faults.h"
+
+namespace pictoclip {
+
+bool WriteStepFails(WriteStep)
+{
+    return false;
+}
+
+}  // namespace pictoclip

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# PictoClip through the accessibility bus alone, as a screen reader drives
+# it (AT-SPI, with pyatspi): the tiles are radio buttons that a press picks,
+# the copy button is named by its caption, and a client's GetAll, which
+# kills a program on Qt 6.4's bridge, is answered and harms nothing.
+# usage: accessibility_test.sh PATH_TO_PictoClip
+set -uo pipefail
+source "$(dirname "$0")/x11_session.sh"
+
+app_dir="$e2e_work/Pictoclip folder"
+mkdir -p "$app_dir"
+cp "$1" "$app_dir/PictoClip"
+client=("$(dirname "$0")/atspi_client.py")
+start_x
+start_session_bus
+/usr/libexec/at-spi-bus-launcher --launch-immediately >"$e2e_work/atspi.log" 2>&1 &
+e2e_pids+=($!)
+a11y_bus() {
+    gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+        --method org.a11y.Bus.GetAddress 2>/dev/null | sed -n "s/^('\(.*\)',)\$/\1/p"
+}
+wait_for 10 eval '[[ -n $(a11y_bus) ]]' || { echo "no accessibility bus"; cat "$e2e_work/atspi.log"; exit 1; }
+# What a screen reader does as it starts.
+gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+    --method org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null
+atspi() { timeout 30 /usr/bin/python3 "${client[@]}" "$@" 2>>"$e2e_work/client.log"; }
+clipboard() { xclip -o -selection clipboard 2>/dev/null; }
+
+launch "$app_dir/PictoClip"
+wait_for 20 eval 'atspi names "radio button" >/dev/null' || { cat "$e2e_work/client.log"; exit 1; }
+check "18 tiles are radio buttons" 18 "$(atspi names "radio button" | wc -l)"
+check "no tile is checked at first" "not checked" "$(atspi state "radio button" "Victory hand")"
+atspi press "radio button" "Victory hand"
+check "a press checks the tile" checked "$(atspi state "radio button" "Victory hand")"
+atspi press "radio button" "Black heart suit"
+check "a press on another tile moves the check" "not checked checked" \
+    "$(atspi state "radio button" "Victory hand") $(atspi state "radio button" "Black heart suit")"
+copy=$(atspi names "push button" | grep -F "Ctrl+C")
+check "the copy button's name holds its caption" 1 "$(grep -c . <<<"$copy")"
+atspi press "push button" "$copy"
+sleep 0.2
+check "its press copies the checked tile's snippet" \
+    "<font style='font-size:20pt;font-family:Symbol'>&#169;</font>" "$(clipboard)"
+
+read -r bus window panel <<<"$(atspi objects)"
+for object in "$window" "$panel"; do
+    answer=$(timeout 10 gdbus call --address "$(a11y_bus)" --dest "$bus" --object-path "$object" \
+        --method org.freedesktop.DBus.Properties.GetAll org.a11y.atspi.Accessible 2>&1)
+    check "GetAll on ${object##*/} is answered" yes \
+        "$(yes_no grep -q 'org.freedesktop.DBus.Error.NotSupported' <<<"$answer")"
+done
+sleep 0.3
+check "the program lives on" no "$(yes_no exited)"
+check "and still answers" checked "$(atspi state "radio button" "Black heart suit")"
+close_request
+wait_for 10 exited
+check "its settings are stored at the close" yes "$(yes_no test -s "$app_dir/pictoclip.ini")"
+
+finish

@@ -1,0 +1,149 @@
+#include "keeper/handover.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+
+#include "process/process.h"
+
+namespace {
+
+struct HeaderCase {
+    const char *name;
+    std::string line;
+    std::optional<long> senderPid;  // nothing: refused
+    std::size_t length = 0;
+};
+
+void PrintTo(const HeaderCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class HandOverHeaderTest : public testing::TestWithParam<HeaderCase> {};
+
+TEST_P(HandOverHeaderTest, Parses)
+{
+    const HeaderCase &c = GetParam();
+    const auto header = pictoclip::ParseHandOverHeader(c.line);
+    ASSERT_EQ(c.senderPid.has_value(), header.has_value());
+    if (header) {
+        EXPECT_EQ(*c.senderPid, header->senderPid);
+        EXPECT_EQ(c.length, header->length);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HandOver, HandOverHeaderTest,
+    testing::Values(HeaderCase{"Plain", "pictoclip-keeper 1 4242 59\n", 4242, 59},
+                    HeaderCase{"LargestText", "pictoclip-keeper 1 7 16777216\n", 7, 16u << 20},
+                    HeaderCase{"TooLong", "pictoclip-keeper 1 7 16777217\n", std::nullopt},
+                    HeaderCase{"NoLineEnd", "pictoclip-keeper 1 7 59", std::nullopt},
+                    HeaderCase{"TextAfterLineEnd", "pictoclip-keeper 1 7 59\nx", std::nullopt},
+                    HeaderCase{"OtherVersion", "pictoclip-keeper 2 7 59\n", std::nullopt},
+                    HeaderCase{"SignedLength", "pictoclip-keeper 1 7 +59\n", std::nullopt},
+                    HeaderCase{"NegativeSender", "pictoclip-keeper 1 -7 59\n", std::nullopt},
+                    HeaderCase{"ZeroSender", "pictoclip-keeper 1 0 59\n", std::nullopt},
+                    HeaderCase{"LengthOverflows", "pictoclip-keeper 1 7 99999999999999999999999\n",
+                               std::nullopt},
+                    HeaderCase{"ExtraField", "pictoclip-keeper 1 7 59 1\n", std::nullopt},
+                    HeaderCase{"Empty", "", std::nullopt},
+                    HeaderCase{"Garbage", "hello\n", std::nullopt}),
+    [](const testing::TestParamInfo<HeaderCase> &info) { return std::string(info.param.name); });
+
+TEST(HandOver, HeaderRoundTrips)
+{
+    const auto header = pictoclip::ParseHandOverHeader(
+        pictoclip::FormatHandOverHeader({.senderPid = 123, .length = 45}));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(123, header->senderPid);
+    EXPECT_EQ(45u, header->length);
+}
+
+// A pipe whose write end is written with `bytes` and then closed (or kept
+// open, to stand for a writer that says no more).
+class HandOverRead : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(0, pipe(fds)); }
+    void TearDown() override
+    {
+        close(fds[0]);
+        closeWriter();
+    }
+    void write(const std::string &bytes) { ASSERT_TRUE(pictoclip::WriteAll(fds[1], bytes)); }
+    void closeWriter()
+    {
+        if (fds[1] >= 0)
+            close(fds[1]);
+        fds[1] = -1;
+    }
+    std::optional<std::string> read(long sender)
+    {
+        return pictoclip::ReadHandOver(fds[0], sender, 50);
+    }
+
+    int fds[2] = {-1, -1};
+};
+
+TEST_F(HandOverRead, TakesTheTextAfterTheHeader)
+{
+    const std::string text = "<font style='font-size:20pt;font-family:Wingdings'>A</font>";
+    write(pictoclip::FormatHandOverHeader({42, text.size()}) + text);
+    closeWriter();
+    EXPECT_EQ(text, read(42));
+}
+
+TEST_F(HandOverRead, StopsAtTheLengthWithTheWriterStillOpen)
+{
+    write(pictoclip::FormatHandOverHeader({42, 3}) + "abc");
+    EXPECT_EQ("abc", read(42));
+}
+
+TEST_F(HandOverRead, TakesATextLargerThanAPipeHolds)
+{
+    const std::string text(300000, 'x');
+    // The reader must drain while the writer writes.
+    pid_t child = fork();
+    ASSERT_NE(-1, child);
+    if (child == 0) {
+        close(fds[0]);
+        const bool written =
+            pictoclip::WriteAll(fds[1], pictoclip::FormatHandOverHeader({42, text.size()}) + text);
+        _exit(written ? 0 : 1);
+    }
+    closeWriter();
+    EXPECT_EQ(text, read(42));
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(0, status);
+}
+
+TEST_F(HandOverRead, RefusesAnotherSender)
+{
+    write(pictoclip::FormatHandOverHeader({41, 3}) + "abc");
+    closeWriter();
+    EXPECT_EQ(std::nullopt, read(42));
+}
+
+TEST_F(HandOverRead, RefusesATextCutShort)
+{
+    write(pictoclip::FormatHandOverHeader({42, 10}) + "abc");
+    closeWriter();
+    EXPECT_EQ(std::nullopt, read(42));
+}
+
+TEST_F(HandOverRead, GivesUpOnAWriterThatSendsNothing)
+{
+    EXPECT_EQ(std::nullopt, read(42));
+}
+
+TEST_F(HandOverRead, GivesUpOnAHeaderThatNeverEnds)
+{
+    write(std::string(100, 'p'));
+    EXPECT_EQ(std::nullopt, read(42));
+}
+
+}  // namespace
