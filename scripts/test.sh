@@ -36,6 +36,9 @@ cmake --build build/windows-core
     # Sets the prefix up before the tests run in parallel. Its 32-bit half
     # fails without wine32, which 64-bit tests do not need.
     wineboot --init || true
+    # The set-up's own processes end first: a program started while they end
+    # can fail to start.
+    wineserver --wait
     ctest --test-dir build/windows-core --output-on-failure -j "$jobs"
 )
 
