@@ -1,5 +1,5 @@
-# Cross-compiles the Qt-free parts for 64-bit Windows with Debian's mingw-w64,
-# and runs what it builds under wine.
+# Cross-compiles for 64-bit Windows with Debian's mingw-w64 (posix threads, as
+# Qt for Windows is built here), and runs what it builds under wine.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -10,9 +10,6 @@ set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-
-# Static runtime, so that the programs run without mingw's DLLs beside them.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 find_program(PICTOCLIP_WINE NAMES wine wine64)
 if(PICTOCLIP_WINE)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that `run` (build and start), `test` (build
-# and run every test) or `bench` (the start-up benchmark) needs, asking apt
-# only for what is missing.
+# and run every test), `bench` (the start-up benchmark), `windows` (build the
+# Windows program) or `windows-test` (and test it under wine) needs, asking
+# apt only for what is missing.
 set -euo pipefail
 
 run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libacl1-dev libattr1-dev
@@ -12,6 +13,13 @@ test_packages=("${run_packages[@]}" libgtest-dev googletest clang libclang-rt-14
                x11-xserver-utils fontconfig
                g++-mingw-w64-x86-64-posix wine wine64 fonts-wine)
 
+# The Windows program: Qt is cross-built from Debian's qt6-base source with the
+# host's moc, rcc and uic; wine and an X server run its tests.
+windows_packages=(cmake ninja-build qt6-base-dev qt6-base-dev-tools g++-mingw-w64-x86-64-posix
+                  dpkg-dev xz-utils perl)
+windows_test_packages=("${windows_packages[@]}" wine wine64 xvfb openbox xdotool x11-utils
+                       imagemagick procps fonts-symbola)
+
 bench_packages=("${run_packages[@]}" libxcb-damage0-dev xvfb openbox x11-utils xdotool procps
                 fontconfig gucharmap kcharselect)
 
@@ -19,7 +27,9 @@ case "${1:-}" in
     run) wanted=("${run_packages[@]}") ;;
     test) wanted=("${test_packages[@]}") ;;
     bench) wanted=("${bench_packages[@]}") ;;
-    *) echo "usage: $0 run|test|bench" >&2; exit 2 ;;
+    windows) wanted=("${windows_packages[@]}") ;;
+    windows-test) wanted=("${windows_test_packages[@]}") ;;
+    *) echo "usage: $0 run|test|bench|windows|windows-test" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once plainly, once
 # under AddressSanitizer and UndefinedBehaviorSanitizer, the Qt-free parts
-# built for Windows and run under wine, then the fuzzer for about a minute.
+# built for Windows and run under wine, the Windows program under wine, then
+# the fuzzer for about a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,14 +20,14 @@ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPICTOCLIP_WERRO
 cmake --build build/sanitize
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
-# No Qt for mingw in Debian: what is built for Windows is everything Qt-free,
-# with the program's resources, run under wine in a prefix of its own.
-cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+# Everything Qt-free built for Windows, with the program's resources, run
+# under wine in a prefix of its own.
+cmake -S . -B build/windows-core -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
     -DCMAKE_BUILD_TYPE=Debug -DPICTOCLIP_WERROR=ON -DPICTOCLIP_UI=OFF \
     -DPICTOCLIP_GTEST_SOURCE=/usr/src/googletest
-cmake --build build/windows
+cmake --build build/windows-core
 (
-    export WINEPREFIX="$PWD/build/windows/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    export WINEPREFIX="$PWD/build/windows-core/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     # Windows file names are Unicode; wine stores them in the locale's
     # encoding, which must therefore be UTF-8 (C.UTF-8 is always there).
     export LC_ALL=C.UTF-8
@@ -35,8 +36,18 @@ cmake --build build/windows
     # Sets the prefix up before the tests run in parallel. Its 32-bit half
     # fails without wine32, which 64-bit tests do not need.
     wineboot --init || true
-    ctest --test-dir build/windows --output-on-failure -j "$jobs"
+    # The set-up's own processes end first: a program started while they end
+    # can fail to start.
+    wineserver --wait
+    ctest --test-dir build/windows-core --output-on-failure -j "$jobs"
 )
+
+# The whole Windows program against Qt built from Debian's source (cached
+# after its first build), packed, unzipped and run under wine.
+bash scripts/deps.sh windows-test
+bash scripts/windows.sh -DPICTOCLIP_TESTS=ON -DPICTOCLIP_WERROR=ON \
+    -DPICTOCLIP_GTEST_SOURCE=/usr/src/googletest
+ctest --test-dir build/windows --output-on-failure -L windows
 
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DPICTOCLIP_UI=OFF -DPICTOCLIP_FUZZ=ON

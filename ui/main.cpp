@@ -1,8 +1,6 @@
 #include "ui/main.h"
 
-#include <QClipboard>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QPixmap>
@@ -10,13 +8,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 #include <utility>
 
 #include "core/palette.h"
 #include "core/snippet.h"
 #include "settings/settings.h"
 #include "settings/settings_error.h"
+#include "ui/clipboard_text.h"
 #include "ui/fonts.h"
 #include "ui/help.h"
 #include "ui/messages.h"
@@ -29,7 +27,7 @@
 TfmMain::TfmMain(std::filesystem::path settingsFile, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::WindowStaysOnTopHint),
+                          Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
       settingsFile(std::move(settingsFile))
 {
     setObjectName(QStringLiteral("fmMain"));
@@ -116,7 +114,7 @@ void TfmMain::createBottomBar(const Scaling &scale)
 void TfmMain::FormCreate()
 {
     const pictoclip::Settings stored = pictoclip::LoadSettings(settingsFile);
-    move(stored.left, stored.top);
+    moveFrame(this, QPoint(stored.left, stored.top));
     eFontSize->setText(QString::number(stored.size));
     // The spinner gets what the field now holds, of which it keeps the low 16 bits.
     UpDownSize->setPosition(spinnerPosition(stored.size));
@@ -174,14 +172,7 @@ void TfmMain::btnCopyClick()
     }
     const std::string html =
         pictoclip::BuildSymbolHtml(SelectedSymbol->tile(), qt_text::toUtf8(eFontSize->text()));
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->setText(qt_text::fromUtf8(html), QClipboard::Clipboard);
-    // Where the platform tracks ownership, not owning it right after setting
-    // means another program holds it.
-    const QString platform = QGuiApplication::platformName();
-    if ((platform == QLatin1String("xcb") || platform == QLatin1String("windows")) &&
-        !clipboard->ownsClipboard())
-        throw std::runtime_error("Cannot open clipboard");
+    setClipboardText(qt_text::fromUtf8(html), this);
 }
 
 void TfmMain::btnHelpClick()

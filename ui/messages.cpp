@@ -39,8 +39,8 @@ protected:
 void showBox(QMessageBox::Icon icon, const QString &text)
 {
     const TopMostSuspension suspension;
-    // Transient for the main window, not only for the program: a window
-    // manager keeps such a box above that window.
+    // Transient for the main window, not only for the program (on Windows,
+    // owned by it): a window manager, or Windows, keeps such a box above it.
     CentredBox box(icon, applicationTitle(), text, QMessageBox::Ok, TopMostWindow::current());
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);

@@ -6,6 +6,14 @@
 #include <cmath>
 #include <optional>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
 #define PICTOCLIP_X11_POSITION 1
 #include <xcb/xcb.h>
@@ -58,7 +66,51 @@ std::optional<QPoint> x11FramePosition(xcb_connection_t *connection, xcb_window_
 
 #endif
 
+#ifdef _WIN32
+
+// Creates the native window if it is not there yet.
+bool windowRect(const QWidget *window, RECT *rect)
+{
+    return GetWindowRect(reinterpret_cast<HWND>(const_cast<QWidget *>(window)->winId()), rect) != 0;
+}
+
+#endif
+
 }  // namespace
+
+#ifdef _WIN32
+
+QPoint framePosition(const QWidget *window)
+{
+    RECT rect;
+    if (!windowRect(window, &rect))
+        return window->pos();
+    return QPoint(rect.left, rect.top);
+}
+
+void moveFrame(QWidget *window, QPoint topLeft)
+{
+    // Qt's frame leaves out the border Windows 10 keeps invisible, and does
+    // so under every Windows it runs on; its pos() then stands that far from
+    // the outer rectangle. Move by Qt's measure, corrected by the difference.
+    RECT rect;
+    if (!windowRect(window, &rect)) {
+        window->move(topLeft);
+        return;
+    }
+    window->move(topLeft + window->pos() - QPoint(rect.left, rect.top));
+    // A hidden window's native place follows Qt's only when it is shown;
+    // set it now, so that reading it back before then gives this place.
+    SetWindowPos(reinterpret_cast<HWND>(window->winId()), nullptr, topLeft.x(), topLeft.y(), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+}
+
+#else
+
+void moveFrame(QWidget *window, QPoint topLeft)
+{
+    window->move(topLeft);
+}
 
 QPoint framePosition(const QWidget *window)
 {
@@ -75,3 +127,5 @@ QPoint framePosition(const QWidget *window)
 #endif
     return window->pos();
 }
+
+#endif

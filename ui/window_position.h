@@ -8,4 +8,8 @@ class QWidget;
 // the window back exactly. On X11 it is read from the X server: under some
 // window managers (icewm, for an always-on-top window) Qt's pos() is off by
 // the frame's border, and storing it would creep the window on every start.
+// On Windows it is the outer rectangle as GetWindowRect reports it.
 QPoint framePosition(const QWidget *window);
+
+// Moves the window so that framePosition() reads `topLeft`.
+void moveFrame(QWidget *window, QPoint topLeft);

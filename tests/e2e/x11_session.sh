@@ -187,14 +187,15 @@ pixel() {
 }
 
 # Starts PictoClip (COMMAND [ARGUMENT...], from /, its output in app.log) and
-# waits until its window is framed. Sets app_pid, win, main_x, main_y, ratio
+# waits until its window is framed (for at most e2e_launch_seconds, 20 by
+# default). Sets app_pid, win, main_x, main_y, ratio
 # (screen pixels per design pixel) and, through read_geometry, X Y WIDTH
 # HEIGHT FRAME_LEFT FRAME_TOP.
 launch() {
     (cd / && exec "$@") >>"$e2e_work/app.log" 2>&1 &
     app_pid=$!
     e2e_pids+=("$app_pid")
-    wait_for 20 has_window PictoClip || { echo "no window"; cat "$e2e_work/app.log"; exit 1; }
+    wait_for "${e2e_launch_seconds:-20}" has_window PictoClip || { echo "no window"; cat "$e2e_work/app.log"; exit 1; }
     win=$(window_named PictoClip)
     read_geometry "$win"
     main_x=$X main_y=$Y

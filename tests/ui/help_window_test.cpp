@@ -35,6 +35,13 @@ protected:
     {
         const auto answer = whenModalOpens([this, inside](QWidget *modal) {
             EXPECT_EQ(modal, &help);
+            // Shown is not yet active, nor holding the focus, where a real
+            // window system is asked.
+            EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
+            EXPECT_TRUE(QTest::qWaitFor([modal] {
+                const QWidget *focus = QApplication::focusWidget();
+                return focus && focus->window() == modal;
+            }));
             inside(&help);
             if (help.isVisible())
                 help.BitBtn1->click();  // the test's own way out

@@ -29,6 +29,7 @@
 #include "ui/messages.h"
 #include "ui/scaling.h"
 #include "ui/widgets.h"
+#include "ui/window_position.h"
 
 namespace fs = std::filesystem;
 
@@ -95,7 +96,7 @@ protected:
 
 TEST_F(MainWindowTest, StartsWithDefaultsAndNoSelection)
 {
-    EXPECT_EQ(window->pos(), QPoint(300, 300));
+    EXPECT_EQ(framePosition(window.get()), QPoint(300, 300));
     EXPECT_EQ(window->eFontSize->text(), "20");
     EXPECT_EQ(window->UpDownSize->position(), 20);
     EXPECT_EQ(window->SelectedSymbol, nullptr);
@@ -350,7 +351,7 @@ TEST_F(MainWindowTest, LoadsStoredPosition)
 {
     WriteFile(file, "[Form]\r\nLeft=-40\r\nTop=12\r\n");
     open();
-    EXPECT_EQ(window->pos(), QPoint(-40, 12));
+    EXPECT_EQ(framePosition(window.get()), QPoint(-40, 12));
 }
 
 // Records whether the window asked not to be activated when it was shown.
@@ -394,7 +395,7 @@ TEST_F(MainWindowTest, ShowsAsTheLauncherAsked)
         // Later showings, after the user restores the window, activate as usual.
         EXPECT_FALSE(window->testAttribute(Qt::WA_ShowWithoutActivating));
         if (c.request == ShowRequest::Normal) {
-            EXPECT_EQ(window->pos(), QPoint(300, 300));
+            EXPECT_EQ(framePosition(window.get()), QPoint(300, 300));
         }
         window->removeEventFilter(&watcher);
     }
@@ -402,7 +403,7 @@ TEST_F(MainWindowTest, ShowsAsTheLauncherAsked)
 
 TEST_F(MainWindowTest, CloseSavesPositionAndSize)
 {
-    window->move(120, 130);
+    moveFrame(window.get(), QPoint(120, 130));
     window->eFontSize->setText("24");
     SeenBox seen;
     EXPECT_TRUE(closeWindow(&seen));
@@ -413,7 +414,7 @@ TEST_F(MainWindowTest, CloseSavesPositionAndSize)
 TEST_F(MainWindowTest, BadSizeAbandonsCloseUntilFixed)
 {
     showActive();
-    window->move(50, 60);
+    moveFrame(window.get(), QPoint(50, 60));
     window->eFontSize->setText("abc");
     SeenBox seen;
     EXPECT_FALSE(closeWindow(&seen));

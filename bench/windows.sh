@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# The Windows program's start-up under wine, beside an empty Qt window built
+# the same way, measured as bench/run.sh measures on Linux (bench/first_paint
+# on a private Xvfb with openbox), and the package's size. Writes the figures
+# into bench/RESULTS.md.
+# usage: bench/windows.sh [RUNS]   (default 15, after one warm-up launch each)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-15}
+
+bash scripts/deps.sh bench
+bash scripts/deps.sh windows-test
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPICTOCLIP_TESTS=OFF \
+    -DPICTOCLIP_BENCH=ON >/dev/null
+cmake --build build/bench --target first_paint
+bash scripts/windows.sh -DPICTOCLIP_BENCH=ON >/dev/null
+zip=$(ls "$PWD"/build/windows/PictoClip-*-win64.zip)
+folder=$(basename "$zip" .zip)
+
+set +e
+source tests/e2e/x11_session.sh
+set -e
+start_x
+export WINEPREFIX="$PWD/build/windows/wine/bench" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export LC_ALL=C.UTF-8
+trap 'wineserver --kill 2>/dev/null || true; e2e_cleanup' EXIT
+if [[ ! -d "$WINEPREFIX/drive_c" ]]; then
+    mkdir -p "$WINEPREFIX"
+    wineboot --init >/dev/null 2>&1 || true
+    wineserver --wait
+fi
+drive_c="$WINEPREFIX/drive_c"
+rm -rf "${drive_c:?}/$folder"
+(cd "$drive_c" && cmake -E tar xf "$zip")
+cp build/windows/empty_window.exe "$drive_c/$folder/"
+mkdir -p "$drive_c/windows/Fonts"
+cp /usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf "$drive_c/windows/Fonts/"
+# A server kept running, so that each launch is the program's start and not
+# wine's.
+wineserver --persistent
+
+names=(PictoClip.exe empty_window.exe)
+first_paint="$PWD/build/bench/bench/first_paint"
+samples="$e2e_work/samples"
+: >"$samples"
+measure() {
+    local line
+    rm -f "$drive_c/$folder/pictoclip.ini"
+    if line=$(cd / && "$first_paint" --timeout-ms 60000 -- \
+                  wine "C:\\$folder\\$1" 2>>"$e2e_work/bench.log"); then
+        echo "$1 $line"
+    else
+        echo "$1: no measurement" >&2
+    fi
+}
+echo "warming up"
+for name in "${names[@]}"; do measure "$name" >/dev/null || true; done
+for ((round = 1; round <= runs; round++)); do
+    echo "round $round of $runs"
+    for name in "${names[@]}"; do measure "$name" >>"$samples" || true; done
+done
+
+stats() {  # min, median and max of FIELD for NAME
+    grep "^$1 " "$samples" | tr ' ' '\n' | sed -n "s/^$2=//p" | sort -g |
+        awk '{ v[NR] = $1 } END {
+            if (NR == 0) { print "- - -"; exit }
+            m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+            print v[1], m, v[NR] }'
+}
+median() { stats "$1" "$2" | awk '{ print $2 }'; }
+table="$e2e_work/table.md"
+{
+    echo "| program, under wine | launches | first paint, ms (min / median / max) | RSS, MiB (min / median / max) | anonymous, MiB (median) | paint ÷ empty Qt | RSS ÷ empty Qt |"
+    echo "|---|---|---|---|---|---|---|"
+    empty_paint=$(median empty_window.exe paint_ms)
+    empty_rss=$(median empty_window.exe rss_kb)
+    for name in "${names[@]}"; do
+        read -r pmin pmed pmax <<<"$(stats "$name" paint_ms)"
+        read -r rmin rmed rmax <<<"$(stats "$name" rss_kb)"
+        amed=$(median "$name" anon_kb)
+        count=$(grep -c "^$name " "$samples" || true)
+        awk -v n="$name" -v c="$count" -v pmin="$pmin" -v pmed="$pmed" -v pmax="$pmax" \
+            -v rmin="$rmin" -v rmed="$rmed" -v rmax="$rmax" -v amed="$amed" \
+            -v ep="$empty_paint" -v er="$empty_rss" 'BEGIN {
+                if (pmed == "-") { printf "| %s | 0 | - | - | - | - | - |\n", n; exit }
+                printf "| %s | %d | %.1f / %.1f / %.1f | %.1f / %.1f / %.1f | %.1f | %.2f | %.2f |\n",
+                    n, c, pmin, pmed, pmax, rmin / 1024, rmed / 1024, rmax / 1024, amed / 1024,
+                    pmed / ep, rmed / er }'
+    done
+} >"$table"
+
+zip_bytes=$(stat -c %s "$zip")
+unpacked=$(du -sb "$drive_c/$folder" | awk '{ print $1 }')
+unpacked=$((unpacked - $(stat -c %s "$drive_c/$folder/empty_window.exe")))
+block="$e2e_work/block.md"
+{
+    echo "<!-- windows:begin (written by bench/windows.sh) -->"
+    echo "Run of $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown)."
+    echo
+    echo "- Machine: $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo), $(nproc) cores; $(wine --version); Xvfb 1024×768×24 with openbox"
+    echo "- $runs interleaved launches of each after one warm-up launch each, with wine's server kept running between them"
+    echo "- Package: $(basename "$zip"), $(awk -v b="$zip_bytes" 'BEGIN { printf "%.1f", b / 1048576 }') MiB zipped, $(awk -v b="$unpacked" 'BEGIN { printf "%.1f", b / 1048576 }') MiB unpacked"
+    echo
+    cat "$table"
+    echo
+    echo "<!-- windows:end -->"
+} >"$block"
+
+results=bench/RESULTS.md
+if grep -q '<!-- windows:begin' "$results"; then
+    awk -v block="$block" '
+        /<!-- windows:begin/ { while ((getline line < block) > 0) print line; skip = 1; next }
+        /<!-- windows:end/ { skip = 0; next }
+        !skip' "$results" >"$results.new"
+    mv "$results.new" "$results"
+else
+    { echo; echo "# Windows start-up, under wine"; echo; cat "$block"; } >>"$results"
+fi
+cat "$table"

@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# Packs the portable folder, unzips it into a wine prefix that sees nothing of
+# this machine (no drive for its root, nothing on the PATH), and runs the
+# program from there on a private X server, checking it as Windows reports it.
+# usage: package_test.sh BUILD_DIR WIN_PROBE.EXE
+set -uo pipefail
+source "$(dirname "$0")/../e2e/x11_session.sh"
+build_dir=$1
+probe_exe=$2
+
+export WINEPREFIX="$build_dir/wine/package" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export LC_ALL=C.UTF-8
+unset WINEPATH
+stop_wine() { wineserver --kill 2>/dev/null || true; }
+trap 'stop_wine; e2e_cleanup' EXIT
+
+cpack --config "$build_dir/CPackConfig.cmake" -G ZIP -B "$e2e_work/package" >"$e2e_work/cpack.log" 2>&1 ||
+    { cat "$e2e_work/cpack.log"; exit 1; }
+zip=$(ls "$e2e_work"/package/PictoClip-*-win64.zip)
+folder=$(basename "$zip" .zip)
+
+start_x
+if [[ ! -d "$WINEPREFIX/drive_c" ]]; then
+    mkdir -p "$WINEPREFIX"
+    wineboot --init >/dev/null 2>&1 || true  # its 32-bit half fails without wine32
+    # The set-up's own processes go first; a program started while they end
+    # got no window.
+    wineserver --wait
+fi
+# A prefix has its Z: drive on /; taken away, the program can reach nothing
+# but what the zip brought.
+rm -f "$WINEPREFIX/dosdevices/z:"
+drive_c="$WINEPREFIX/drive_c"
+rm -rf "$drive_c/$folder" "$drive_c/probe"
+(cd "$drive_c" && cmake -E tar xf "$zip") || { echo "cannot unzip"; exit 1; }
+mkdir -p "$drive_c/probe"
+cp "$probe_exe" "$drive_c/probe/win_probe.exe"
+# Debian's wine sees no system fonts; the tiles' fallback needs Symbola.
+mkdir -p "$drive_c/windows/Fonts"
+cp /usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf "$drive_c/windows/Fonts/"
+
+e2e_launch_seconds=60
+app_dir="$drive_c/$folder"
+exe="C:\\$folder\\PictoClip.exe"
+ini="$app_dir/pictoclip.ini"
+probe() { wine 'C:\probe\win_probe.exe' "$@" 2>/dev/null | tr -d '\r'; }
+
+check "folder holds the program, Qt and the runtime" \
+    "PictoClip.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll platforms/qwindows.dll styles/qwindowsvistastyle.dll" \
+    "$(cd "$app_dir" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"
+
+# Wine empties the clipboard when its last process ends (Windows keeps it),
+# so one waits throughout to keep the session.
+(wine 'C:\probe\win_probe.exe' wait 'C:\probe\end' >/dev/null 2>&1) &
+e2e_pids+=($!)
+finish_session() { touch "$drive_c/probe/end" "$drive_c/probe/release"; }
+
+top_most() { (($((16#$(probe exstyle "$1"))) & 0x8)) && echo yes || echo no; }
+click_tile_st1() { click_at $((8 + 16)) $((8 + 20)); }
+click_copy() { click_at $((152 + 45)) $((155 + 4 + 16)); }
+click_help() { click_at $((4 + 12)) $((155 + 4 + 16)); }
+type_size() {
+    click_at $((96 + 12)) $((155 + 8 + 12))
+    xdotool key ctrl+a
+    xdotool type --delay 30 "$1"
+}
+
+launch wine "$exe"
+check "main window shown" yes "$(yes_no has_window PictoClip)"
+check "palette painted black" "#000000" "$(pixel $(at 2 150))"
+check "outer rectangle at the default place" "300 300" "$(probe rect PictoClip | cut -d' ' -f1,2)"
+style=$((16#$(probe style PictoClip)))
+check "no sizing border, no minimise or maximise box" 0 $((style & 0x00070000))
+check "a single border and a title bar" $((0x00C00000)) $((style & 0x00C00000))
+check "main window top-most" yes "$(top_most PictoClip)"
+
+# A copy while another program holds the clipboard open.
+click_tile_st1
+click_copy
+snippet="<font style='font-size:20pt;font-family:Wingdings'>A</font>"
+check "snippet of st1 on the clipboard" "$snippet" "$(probe text)"
+# CF_TEXT alone, and what Windows derives from it: locale, OEM and Unicode text.
+check "only plain text offered" "1 7 13 16" "$(probe formats | tr ' ' '\n' | grep . | sort -n | xargs)"
+(wine 'C:\probe\win_probe.exe' hold 'C:\probe\release' >"$e2e_work/hold.log" 2>&1) &
+hold_pid=$!
+e2e_pids+=("$hold_pid")
+wait_for 20 grep -q held "$e2e_work/hold.log" || { echo "the clipboard was not held"; exit 1; }
+click_at $((168 + 16)) $((56 + 20))  # StaticText15
+click_copy
+wait_for 10 has_window Pictoclip
+check "error box when the clipboard is held" yes "$(yes_no has_window Pictoclip)"
+check "error box owned by the main window" PictoClip "$(probe owner Pictoclip)"
+check "main window not top-most under the error box" no "$(top_most PictoClip)"
+xdotool key Return
+wait_for 10 no_window Pictoclip
+touch "$drive_c/probe/release"
+wait_for 20 bash -c "! kill -0 $hold_pid 2>/dev/null"
+check "clipboard keeps its old content" "$snippet" "$(probe text)"
+check "main window top-most after the box" yes "$(top_most PictoClip)"
+
+click_help
+wait_for 10 has_window 'About PictoClip'
+check "About window owned by the main window" PictoClip "$(probe owner 'About PictoClip')"
+check "main window not top-most under About" no "$(top_most PictoClip)"
+xdotool windowmove "$(window_named 'About PictoClip')" 40 50
+sleep 0.3
+moved=$(probe rect 'About PictoClip')
+xdotool key Escape
+wait_for 10 no_window 'About PictoClip'
+check "main window top-most after About" yes "$(top_most PictoClip)"
+click_help
+wait_for 10 has_window 'About PictoClip'
+check "About reopens where it was moved" "$moved" "$(probe rect 'About PictoClip')"
+xdotool key Escape
+wait_for 10 no_window 'About PictoClip'
+
+# A bad size keeps the window open after the error box; fixing it closes.
+type_size abc
+close_request
+wait_for 10 has_window Pictoclip
+check "error box for a bad size" yes "$(yes_no has_window Pictoclip)"
+xdotool key Return
+wait_for 10 no_window Pictoclip
+check "window still open after a failed save" no "$(yes_no exited)"
+check "position stored, size not" "$(printf %q $'[Form]\r\nLeft=300\r\nTop=300\r\n')" "$(file_bytes "$ini")"
+type_size 24
+close_request
+wait_for 20 exited
+check "program ends on close" yes "$(yes_no exited)"
+check "settings written beside the program" \
+    "$(printf %q $'[Form]\r\nLeft=300\r\nTop=300\r\n[Font]\r\nSize=24\r\n')" "$(file_bytes "$ini")"
+check "snippet outlives the program" "$snippet" "$(probe text)"
+
+# A stored place is the outer rectangle's, and an unmoved window writes it back.
+printf '[Form]\r\nLeft=100\r\nTop=120\r\n[Font]\r\nSize=24\r\n' >"$ini"
+launch wine "$exe"
+check "stored place restored" "100 120" "$(probe rect PictoClip | cut -d' ' -f1,2)"
+close_request
+wait_for 20 exited
+check "unmoved window stores the same place" \
+    "$(printf %q $'[Form]\r\nLeft=100\r\nTop=120\r\n[Font]\r\nSize=24\r\n')" "$(file_bytes "$ini")"
+
+# The launcher's show request (3 = SW_SHOWMAXIMIZED, 7 = SW_SHOWMINNOACTIVE).
+# Windows maximises a window without a maximise box; wine's X driver then
+# drops the state again, since openbox will not maximise a fixed-size window,
+# but the window stays where maximising put it: its border past the corner.
+launch wine 'C:\probe\win_probe.exe' start 3 "$exe"
+read -r left top _ <<<"$(probe rect PictoClip)"
+check "placed as maximised when the launcher asks" yes "$(yes_no test $((left < 0 && top < 0)) = 1)"
+close_request
+wait_for 20 exited
+(wine 'C:\probe\win_probe.exe' start 7 "$exe" >/dev/null 2>&1) &
+app_pid=$!
+e2e_pids+=("$app_pid")
+wait_for 60 bash -c "wine 'C:\\probe\\win_probe.exe' state PictoClip 2>/dev/null | grep -q minimized"
+check "minimised when the launcher asks so without activation" minimized "$(probe state PictoClip)"
+xdotool windowactivate --sync "$(xdotool search --name '^PictoClip$' | head -n 1)" 2>/dev/null
+xdotool key --clearmodifiers alt+F4
+wait_for 20 exited
+check "minimised program closes" yes "$(yes_no exited)"
+
+finish_session
+finish

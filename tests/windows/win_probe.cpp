@@ -1,0 +1,147 @@
+// Looks at PictoClip's windows and the clipboard the way Windows reports
+// them, for the tests that run the program under wine.
+//   win_probe rect TITLE          outer rectangle: "left top right bottom"
+//   win_probe style TITLE         window style, in hex
+//   win_probe exstyle TITLE       extended window style, in hex
+//   win_probe state TITLE         "maximized", "minimized" or "normal"
+//   win_probe owner TITLE         title of the owner window, or "(none)"
+//   win_probe hold FILE           holds the clipboard open until FILE exists
+//   win_probe wait FILE           waits until FILE exists
+//   win_probe text                the clipboard's plain text
+//   win_probe formats             the formats put on the clipboard: standard
+//                                 ones by number, registered ones by name
+//   win_probe start SHOW EXE      starts EXE as a launcher would, asking the
+//                                 window state SHOW (an SW_ number), and waits
+//                                 for it to end
+// A window is the visible top-level one whose title is exactly TITLE.
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+struct Search {
+    std::wstring title;
+    HWND found = nullptr;
+};
+
+std::wstring titleOf(HWND window)
+{
+    wchar_t text[256] = {};
+    GetWindowTextW(window, text, 256);
+    return text;
+}
+
+BOOL CALLBACK match(HWND window, LPARAM data)
+{
+    auto *search = reinterpret_cast<Search *>(data);
+    if (IsWindowVisible(window) && titleOf(window) == search->title) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND windowTitled(const wchar_t *title)
+{
+    Search search{title};
+    EnumWindows(match, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::string narrow(const std::wstring &text)
+{
+    return std::string(text.begin(), text.end());  // the titles are ASCII
+}
+
+int fail(const char *what)
+{
+    std::printf("error: %s\n", what);
+    return 1;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t *argv[])
+{
+    if (argc < 2)
+        return fail("no command");
+    const std::wstring command = argv[1];
+
+    if (command == L"text") {
+        if (!OpenClipboard(nullptr))
+            return fail("cannot open the clipboard");
+        HANDLE data = GetClipboardData(CF_TEXT);
+        const char *text = data ? static_cast<const char *>(GlobalLock(data)) : nullptr;
+        std::printf("%s\n", text ? text : "(empty)");
+        if (text)
+            GlobalUnlock(data);
+        CloseClipboard();
+        return 0;
+    }
+    if (command == L"formats") {
+        if (!OpenClipboard(nullptr))
+            return fail("cannot open the clipboard");
+        for (UINT format = EnumClipboardFormats(0); format; format = EnumClipboardFormats(format)) {
+            wchar_t name[128] = {};
+            if (GetClipboardFormatNameW(format, name, 128) > 0)
+                std::printf("%s ", narrow(name).c_str());
+            else
+                std::printf("%u ", format);
+        }
+        std::printf("\n");
+        CloseClipboard();
+        return 0;
+    }
+    if ((command == L"hold" || command == L"wait") && argc == 3) {
+        const bool hold = command == L"hold";
+        if (hold && !OpenClipboard(nullptr))
+            return fail("cannot open the clipboard");
+        std::printf("%s\n", hold ? "held" : "waiting");
+        std::fflush(stdout);
+        while (GetFileAttributesW(argv[2]) == INVALID_FILE_ATTRIBUTES)
+            Sleep(50);
+        if (hold)
+            CloseClipboard();
+        return 0;
+    }
+    if (command == L"start" && argc == 4) {
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = static_cast<WORD>(std::wcstol(argv[2], nullptr, 10));
+        PROCESS_INFORMATION process = {};
+        std::wstring commandLine = L"\"" + std::wstring(argv[3]) + L"\"";
+        if (!CreateProcessW(argv[3], commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                            nullptr, &startup, &process))
+            return fail("cannot start the program");
+        WaitForSingleObject(process.hProcess, INFINITE);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        return 0;
+    }
+    if (argc != 3)
+        return fail("usage");
+    HWND window = windowTitled(argv[2]);
+    if (!window)
+        return fail("no such window");
+    if (command == L"rect") {
+        RECT r;
+        GetWindowRect(window, &r);
+        std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom);
+    } else if (command == L"style") {
+        std::printf("%08lx\n", static_cast<unsigned long>(GetWindowLongW(window, GWL_STYLE)));
+    } else if (command == L"exstyle") {
+        std::printf("%08lx\n", static_cast<unsigned long>(GetWindowLongW(window, GWL_EXSTYLE)));
+    } else if (command == L"state") {
+        std::printf("%s\n", IsZoomed(window) ? "maximized" : IsIconic(window) ? "minimized" : "normal");
+    } else if (command == L"owner") {
+        HWND owner = GetWindow(window, GW_OWNER);
+        std::printf("%s\n", owner ? narrow(titleOf(owner)).c_str() : "(none)");
+    } else {
+        return fail("unknown command");
+    }
+    return 0;
+}

@@ -1,0 +1,84 @@
+#include "ui/clipboard_text.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <stdexcept>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Opened and always closed again, whatever happens in between.
+class OpenClipboardScope {
+public:
+    explicit OpenClipboardScope(HWND owner)
+    {
+        if (!OpenClipboard(owner))
+            throw std::runtime_error("Cannot open clipboard");
+    }
+    ~OpenClipboardScope() { CloseClipboard(); }
+    OpenClipboardScope(const OpenClipboardScope &) = delete;
+    OpenClipboardScope &operator=(const OpenClipboardScope &) = delete;
+};
+
+// The text in the system's ANSI code page, as the program's texts are.
+std::string toAnsi(const QString &text)
+{
+    const auto *wide = reinterpret_cast<const wchar_t *>(text.utf16());
+    const int size = WideCharToMultiByte(CP_ACP, 0, wide, int(text.size()), nullptr, 0, nullptr,
+                                         nullptr);
+    std::string ansi(std::size_t(size), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide, int(text.size()), ansi.data(), size, nullptr, nullptr);
+    return ansi;
+}
+
+}  // namespace
+
+void setClipboardText(const QString &text, QWidget *owner)
+{
+    // Only CF_TEXT, as the system's own clipboard text: Windows derives the
+    // Unicode and OEM forms for readers, and keeps the text after we exit.
+    const std::string ansi = toAnsi(text);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, ansi.size() + 1);
+    if (!memory)
+        throw std::runtime_error("Out of memory");
+    std::memcpy(GlobalLock(memory), ansi.c_str(), ansi.size() + 1);
+    GlobalUnlock(memory);
+    try {
+        // Opened for a window: wine lets two programs that open it for no
+        // window hold it at once.
+        const OpenClipboardScope open(reinterpret_cast<HWND>(owner->winId()));
+        EmptyClipboard();
+        if (!SetClipboardData(CF_TEXT, memory))
+            throw std::runtime_error("Cannot open clipboard");
+    } catch (...) {
+        GlobalFree(memory);
+        throw;
+    }
+}
+
+#else
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+void setClipboardText(const QString &text, QWidget *)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(text, QClipboard::Clipboard);
+    // Where the platform tracks ownership, not owning it right after setting
+    // means another program holds it.
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && !clipboard->ownsClipboard())
+        throw std::runtime_error("Cannot open clipboard");
+}
+
+#endif
