@@ -76,6 +76,19 @@ bool windowRect(const QWidget *window, RECT *rect)
 
 #endif
 
+// Device pixels to Qt's logical ones on the window's screen, and back.
+QPoint toLogical(const QWidget *window, QPoint device)
+{
+    const qreal ratio = window->devicePixelRatioF();
+    return QPoint(int(std::lround(device.x() / ratio)), int(std::lround(device.y() / ratio)));
+}
+
+QPoint toDevice(const QWidget *window, QPoint logical)
+{
+    const qreal ratio = window->devicePixelRatioF();
+    return QPoint(int(std::lround(logical.x() * ratio)), int(std::lround(logical.y() * ratio)));
+}
+
 }  // namespace
 
 #ifdef _WIN32
@@ -84,7 +97,7 @@ QPoint framePosition(const QWidget *window)
 {
     RECT rect;
     if (!windowRect(window, &rect))
-        return window->pos();
+        return toDevice(window, window->pos());
     return QPoint(rect.left, rect.top);
 }
 
@@ -95,10 +108,11 @@ void moveFrame(QWidget *window, QPoint topLeft)
     // the outer rectangle. Move by Qt's measure, corrected by the difference.
     RECT rect;
     if (!windowRect(window, &rect)) {
-        window->move(topLeft);
+        window->move(toLogical(window, topLeft));
         return;
     }
-    window->move(topLeft + window->pos() - QPoint(rect.left, rect.top));
+    window->move(
+        toLogical(window, topLeft + toDevice(window, window->pos()) - QPoint(rect.left, rect.top)));
     // A hidden window's native place follows Qt's only when it is shown;
     // set it now, so that reading it back before then gives this place.
     SetWindowPos(reinterpret_cast<HWND>(window->winId()), nullptr, topLeft.x(), topLeft.y(), 0, 0,
@@ -109,7 +123,7 @@ void moveFrame(QWidget *window, QPoint topLeft)
 
 void moveFrame(QWidget *window, QPoint topLeft)
 {
-    window->move(topLeft);
+    window->move(toLogical(window, topLeft));
 }
 
 QPoint framePosition(const QWidget *window)
@@ -121,11 +135,10 @@ QPoint framePosition(const QWidget *window)
         const QPoint qtExtents = (window->geometry().topLeft() - window->pos()) * ratio;
         if (const auto frame =
                 x11FramePosition(x11->connection(), xcb_window_t(window->winId()), qtExtents))
-            return QPoint(int(std::lround(frame->x() / ratio)),
-                          int(std::lround(frame->y() / ratio)));
+            return *frame;
     }
 #endif
-    return window->pos();
+    return toDevice(window, window->pos());
 }
 
 #endif

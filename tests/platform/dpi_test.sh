@@ -24,8 +24,10 @@ start_x
 echo "leak:libdbus-1.so" >"$e2e_work/lsan.supp"
 export LSAN_OPTIONS="suppressions=$e2e_work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
-# Near the top left, so that the window and About fit the screen at 192 dpi too.
-printf '[Form]\r\nLeft=10\r\nTop=10\r\n' >"$app_dir/pictoclip.ini"
+# Near the top left, so that the window and About fit the screen at 192 dpi
+# too; a place that each ratio (1.25, 1.5, 2) divides into whole pixels.
+stored=$'[Form]\r\nLeft=30\r\nTop=30\r\n[Font]\r\nSize=20\r\n'
+printf '%s' "$stored" >"$app_dir/pictoclip.ini"
 
 # "yes" when DEVICE is within one pixel of DESIGN x CELL / 16. Qt sizes a
 # window in whole logical pixels, so at a ratio of 1.25, 1.5 or 2 only every
@@ -42,6 +44,9 @@ while read -r dpi font_px cell; do
     launch "$app_dir/PictoClip"
     check "$dpi dpi ($font_px px font, cell $cell): main width $WIDTH" yes \
         "$(fits_rule "$WIDTH" 248 "$cell")"
+    # The stored place is in the screen's pixels, whatever Qt's logical ones.
+    check "$dpi dpi: the frame stands at the stored place" "30 30" \
+        "$((X - FRAME_LEFT)) $((Y - FRAME_TOP))"
     check "$dpi dpi: main height $HEIGHT" yes "$(fits_rule "$HEIGHT" 195 "$cell")"
 
     click_at $((4 + 12)) $((155 + 4 + 16))  # btnHelp
@@ -50,8 +55,12 @@ while read -r dpi font_px cell; do
     check "$dpi dpi: About width $WIDTH" yes "$(fits_rule "$WIDTH" 471 "$cell")"
     check "$dpi dpi: About height $HEIGHT" yes "$(fits_rule "$HEIGHT" 315 "$cell")"
 
-    kill "$app_pid"
-    wait "$app_pid" 2>/dev/null
+    xdotool key Escape
+    wait_for 10 no_window 'About PictoClip'
+    close_request
+    wait_for 10 exited
+    check "$dpi dpi: the place is stored as it was read" "$(printf %q "$stored")" \
+        "$(file_bytes "$app_dir/pictoclip.ini")"
 
     "$2" --gtest_filter=MainWindowTest.OwnFontsScaleWithTheWindow >"$e2e_work/fonts.log" 2>&1
     status=$?
