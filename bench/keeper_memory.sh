@@ -10,9 +10,8 @@ runs=${1:-5}
 
 bash scripts/deps.sh bench
 command -v xclip >/dev/null || bash scripts/deps.sh test
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPICTOCLIP_TESTS=OFF \
-    -DPICTOCLIP_BENCH=ON >/dev/null
-cmake --build build/bench --target pictoclip-keeper
+cmake --preset bench >/dev/null
+cmake --build --preset bench --target pictoclip-keeper
 keeper="$PWD/build/bench/app/pictoclip-keeper"
 
 set +e

@@ -9,9 +9,8 @@ cd "$(dirname "$0")/.."
 runs=${1:-15}
 
 bash scripts/deps.sh bench
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPICTOCLIP_TESTS=OFF \
-    -DPICTOCLIP_BENCH=ON >/dev/null
-cmake --build build/bench
+cmake --preset bench >/dev/null
+cmake --build --preset bench
 
 set +e
 source tests/e2e/x11_session.sh

@@ -7,13 +7,12 @@ cd "$(dirname "$0")/.."
 runs=${1:-5}
 
 bash scripts/deps.sh run
-cmake -S . -B build/bench-settings -G Ninja -DCMAKE_BUILD_TYPE=Release -DPICTOCLIP_TESTS=OFF \
-    -DPICTOCLIP_UI=OFF -DPICTOCLIP_BENCH=ON >/dev/null
-cmake --build build/bench-settings --target settings_file
+cmake --preset bench >/dev/null
+cmake --build --preset bench --target settings_file
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pictoclip-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-table=$(build/bench-settings/bench/settings_file "$work" "$runs")
+table=$(build/bench/bench/settings_file "$work" "$runs")
 echo "$table"
 
 machine="$(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(df -T "$work" | awk 'NR==2 {print $2}') at $work"

@@ -10,9 +10,8 @@ runs=${1:-15}
 
 bash scripts/deps.sh bench
 bash scripts/deps.sh windows-test
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPICTOCLIP_TESTS=OFF \
-    -DPICTOCLIP_BENCH=ON >/dev/null
-cmake --build build/bench --target first_paint
+cmake --preset bench >/dev/null
+cmake --build --preset bench --target first_paint
 bash scripts/windows.sh -DPICTOCLIP_BENCH=ON >/dev/null
 zip=$(ls "$PWD"/build/windows/PictoClip-*-win64.zip)
 folder=$(basename "$zip" .zip)

@@ -9,9 +9,9 @@ bash scripts/deps.sh windows
 sdk=$(bash scripts/qt-windows-sdk.sh)
 bash scripts/qt-windows-sdk.sh --check >/dev/null
 
-cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$sdk" -DPICTOCLIP_QT_SDK="$sdk" \
-    -DPICTOCLIP_TESTS=OFF "$@"
-cmake --build build/windows
+# The preset takes the SDK's folder from the environment.
+export PICTOCLIP_QT_SDK="$sdk"
+cmake --preset windows "$@"
+cmake --build --preset windows
 (cd build/windows && cpack -G ZIP)
 ls -l build/windows/PictoClip-*-win64.zip
