@@ -40,7 +40,8 @@ Reply<T> reply(T *raw)
 
 xcb_atom_t atom(xcb_connection_t *c, const char *name)
 {
-    auto r = reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr));
+    auto r =
+        reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr));
     return r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
@@ -64,9 +65,10 @@ bool showsMoreThanOneColour(xcb_connection_t *c, xcb_window_t w)
     auto geometry = reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr));
     if (!geometry || geometry->depth < 24)
         return false;
-    auto image = reply(xcb_get_image_reply(
-        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, 0, geometry->width, geometry->height, ~0u),
-        nullptr));
+    auto image = reply(xcb_get_image_reply(c,
+                                           xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, 0,
+                                                         geometry->width, geometry->height, ~0u),
+                                           nullptr));
     if (!image)
         return false;
     const auto *pixels = reinterpret_cast<const uint32_t *>(xcb_get_image_data(image.get()));
@@ -120,7 +122,8 @@ int main(int argc, char *argv[])
             return 2;
     }
     if (first + 1 >= argc) {
-        std::fprintf(stderr, "usage: %s [--settle-ms N] [--timeout-ms N] -- PROGRAM [ARGUMENT...]\n",
+        std::fprintf(stderr,
+                     "usage: %s [--settle-ms N] [--timeout-ms N] -- PROGRAM [ARGUMENT...]\n",
                      argv[0]);
         return 2;
     }

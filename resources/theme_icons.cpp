@@ -22,8 +22,9 @@ int main(int argc, char *argv[])
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
         const bool sharp = size % icon.width() == 0;
         // The icon is square, so its width decides both sides.
-        const QImage scaled = icon.convertToFormat(QImage::Format_ARGB32).scaledToWidth(
-            size, sharp ? Qt::FastTransformation : Qt::SmoothTransformation);
+        const QImage scaled =
+            icon.convertToFormat(QImage::Format_ARGB32)
+                .scaledToWidth(size, sharp ? Qt::FastTransformation : Qt::SmoothTransformation);
         const QString folder = QStringLiteral("hicolor/%1x%1/apps").arg(size);
         if (!out.mkpath(folder) || !scaled.save(out.filePath(folder + "/pictoclip.png"))) {
             std::fprintf(stderr, "cannot write the %dx%d icon\n", size, size);

@@ -9,6 +9,10 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
 jobs=$(nproc)
 
+# The C++ sources are as .clang-format lays them out; this only checks.
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+echo "formatting: clean"
+
 # The configurations are CMakePresets.json's. The test build's credits hold
 # quotes and backslashes, which About must show as typed.
 cmake --preset test

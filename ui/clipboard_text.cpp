@@ -34,8 +34,8 @@ public:
 std::string toAnsi(const QString &text)
 {
     const auto *wide = reinterpret_cast<const wchar_t *>(text.utf16());
-    const int size = WideCharToMultiByte(CP_ACP, 0, wide, int(text.size()), nullptr, 0, nullptr,
-                                         nullptr);
+    const int size =
+        WideCharToMultiByte(CP_ACP, 0, wide, int(text.size()), nullptr, 0, nullptr, nullptr);
     std::string ansi(std::size_t(size), '\0');
     WideCharToMultiByte(CP_ACP, 0, wide, int(text.size()), ansi.data(), size, nullptr, nullptr);
     return ansi;

@@ -16,8 +16,8 @@ int main(int argc, char *argv[])
     xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 0, std::strlen(argv[1]), argv[1]), nullptr);
     xcb_get_selection_owner_reply_t *owner =
-        atom ? xcb_get_selection_owner_reply(connection,
-                                             xcb_get_selection_owner(connection, atom->atom), nullptr)
+        atom ? xcb_get_selection_owner_reply(
+                   connection, xcb_get_selection_owner(connection, atom->atom), nullptr)
              : nullptr;
     const bool answered = owner != nullptr;
     std::printf("%u\n", answered ? owner->owner : 0u);

@@ -9,8 +9,8 @@
 TEST(ProgramIcon, WindowsIconShowsTheSamePicture)
 {
     const QImage xpm = pictures::programIcon().convertToFormat(QImage::Format_ARGB32);
-    const QImage ico =
-        QImage(PICTOCLIP_SOURCE_DIR "/resources/pictoclip.ico").convertToFormat(QImage::Format_ARGB32);
+    const QImage ico = QImage(PICTOCLIP_SOURCE_DIR "/resources/pictoclip.ico")
+                           .convertToFormat(QImage::Format_ARGB32);
     ASSERT_FALSE(xpm.isNull());
     ASSERT_FALSE(ico.isNull());
     ASSERT_EQ(ico.size(), QSize(32, 32));

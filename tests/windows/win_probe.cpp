@@ -101,8 +101,7 @@ int wmain(int argc, wchar_t *argv[])
             return fail("cannot open the clipboard");
         std::printf("%s\n", hold ? "held" : "waiting");
         std::fflush(stdout);
-        while (GetFileAttributesW(argv[2]) == INVALID_FILE_ATTRIBUTES)
-            Sleep(50);
+        while (GetFileAttributesW(argv[2]) == INVALID_FILE_ATTRIBUTES) Sleep(50);
         if (hold)
             CloseClipboard();
         return 0;
@@ -136,7 +135,9 @@ int wmain(int argc, wchar_t *argv[])
     } else if (command == L"exstyle") {
         std::printf("%08lx\n", static_cast<unsigned long>(GetWindowLongW(window, GWL_EXSTYLE)));
     } else if (command == L"state") {
-        std::printf("%s\n", IsZoomed(window) ? "maximized" : IsIconic(window) ? "minimized" : "normal");
+        std::printf("%s\n", IsZoomed(window)   ? "maximized"
+                            : IsIconic(window) ? "minimized"
+                                               : "normal");
     } else if (command == L"owner") {
         HWND owner = GetWindow(window, GW_OWNER);
         std::printf("%s\n", owner ? narrow(titleOf(owner)).c_str() : "(none)");
