@@ -1,7 +1,6 @@
 #include "ui/fonts.h"
 
 #include <QFontDatabase>
-#include <QHash>
 #include <QRawFont>
 
 namespace fonts {
@@ -22,22 +21,8 @@ QString firstInstalled(const QStringList &choices)
 
 bool isInstalled(const QString &family)
 {
-    static QHash<QString, bool> known;
-    const auto it = known.constFind(family);
-    if (it != known.cend())
-        return *it;
-    bool found = false;
-    for (QString listed : QFontDatabase::families()) {
-        // Qt lists a family it has from several foundries as "Name [Foundry]".
-        if (const qsizetype bracket = listed.indexOf(QLatin1String(" [")); bracket >= 0)
-            listed.truncate(bracket);
-        if (listed.compare(family, Qt::CaseInsensitive) == 0) {
-            found = true;
-            break;
-        }
-    }
-    known.insert(family, found);
-    return found;
+    // Unlike QFont's matching, this resolves no fontconfig substitute.
+    return QFontDatabase::hasFamily(family);
 }
 
 bool hasGlyph(const QString &family, char32_t code)

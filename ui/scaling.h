@@ -17,8 +17,6 @@ public:
     explicit Scaling(const QScreen *screen);
 
     const QFont &windowFont() const { return windowFont_; }
-    // Device pixels per design pixel.
-    double ratio() const { return ratio_; }
 
     // A design length, in logical pixels.
     int operator()(int design) const;

@@ -84,7 +84,8 @@ std::int16_t spinnerPosition(std::int32_t value);
 
 // A vertical up-down spinner bound to a line edit, whose text it sets to its
 // position on every change. It steps from the field's number when the field
-// holds a plain decimal number.
+// holds a plain decimal number. By hand, since a QSpinBox owns its text: the
+// field here keeps whatever the user types until the close converts it.
 class UpDown : public QWidget {
     Q_OBJECT
 public:
