@@ -212,130 +212,31 @@ bool HasOtherNames(const fs::path &target)
     return file && GetFileInformationByHandle(file.get(), &info) && info.nNumberOfLinks > 1;
 }
 
-// Rewrites the file where it stands. A shorter content is padded with blanks
-// to the old length first and cut only once that is on the disk, so a crash
-// leaves the old bytes or the new values, never a piece of the old tail.
-bool WriteInPlace(const fs::path &target, std::optional<std::string_view> known,
-                  std::string_view content)
-{
-    std::optional<std::string> read;
-    if (!known) {
-        // Without the old bytes a failure could not be undone.
-        read = ReadFileOrNothing(target);
-        if (!read)
-            return false;
-        known = *read;
+// The file an in-place write rewrites, opened for writing and sharing nothing.
+class InPlaceFile {
+public:
+    explicit InPlaceFile(const fs::path &target)
+        : file_(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr))
+    {
     }
-    const std::string_view old = *known;
-    if (Fails(WriteStep::OpenInPlace))
-        return false;
-    Handle file(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file)
-        return false;
-    auto writeFromStart = [&](std::string_view bytes, std::size_t padTo) {
-        LARGE_INTEGER start{};
-        return SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN) &&
-               WriteAll(file.get(), bytes) &&
-               WritePadding(padTo - bytes.size(), PaddingUnit(bytes),
-                            [&](std::string_view b) { return WriteAll(file.get(), b); });
-    };
-    auto cutAt = [&](std::size_t size) {
-        LARGE_INTEGER end{};
-        end.QuadPart = static_cast<LONGLONG>(size);
-        return SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN) && SetEndOfFile(file.get());
-    };
-    bool ok = !Fails(WriteStep::WriteInPlace) &&
-              writeFromStart(content, std::max(old.size(), content.size())) &&
-              !Fails(WriteStep::Flush) && FlushFileBuffers(file.get());
-    if (ok && content.size() < old.size())
-        ok = !Fails(WriteStep::TruncateInPlace) && cutAt(content.size()) &&
-             FlushFileBuffers(file.get());
-    if (!ok && writeFromStart(old, old.size()))  // as far as the disk allows
-        cutAt(old.size());
-    return file.Close() && ok;
-}
+    explicit operator bool() const { return bool(file_); }
+    bool Rewind() { return MoveTo(0); }
+    bool Write(std::string_view bytes) { return WriteAll(file_.get(), bytes); }
+    bool Cut(std::size_t size) { return MoveTo(size) && SetEndOfFile(file_.get()); }
+    bool Flush() { return FlushFileBuffers(file_.get()); }
+    bool Close() { return file_.Close(); }
 
-Outcome Replace(const fs::path &target, bool exists, DWORD attributes, std::string_view content)
-{
-    const fs::path folder = FolderOf(target);
-    fs::path temp;
-    Handle file;
-    for (unsigned attempt = 0; attempt < 100 && !file; ++attempt) {
-        if (Fails(WriteStep::CreateTemporary))
-            return Outcome::Failed;
-        temp = TemporaryName(folder);
-        // Shares nothing, so no other program reads it half written.
-        file.Reset(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file && GetLastError() != ERROR_FILE_EXISTS)
-            return GetLastError() == ERROR_ACCESS_DENIED ? Outcome::CannotReplace : Outcome::Failed;
+private:
+    bool MoveTo(std::size_t offset)
+    {
+        LARGE_INTEGER to{};
+        to.QuadPart = static_cast<LONGLONG>(offset);
+        return SetFilePointerEx(file_.get(), to, nullptr, FILE_BEGIN);
     }
-    if (!file)
-        return Outcome::Failed;
 
-    bool ok = !Fails(WriteStep::Write) && WriteAll(file.get(), content) &&
-              !Fails(WriteStep::Flush) && FlushFileBuffers(file.get());
-    const bool closeFails = Fails(WriteStep::Close);
-    ok = file.Close() && !closeFails && ok;
-    // Set by name, so only once our handle, which shares nothing, is closed.
-    // ReplaceFileW is documented to carry them over too, but not every
-    // implementation of it does.
-    if (ok && exists) {
-        constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                               FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-        const DWORD carried = attributes & kept;
-        ok = !Fails(WriteStep::CopyAttributes) &&
-             SetFileAttributesW(temp.c_str(), carried ? carried : FILE_ATTRIBUTE_NORMAL);
-    }
-    if (!ok || Fails(WriteStep::Rename)) {
-        DeleteFileW(temp.c_str());
-        return Outcome::Failed;
-    }
-    if (!exists) {
-        if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
-            return Outcome::Stored;
-        DeleteFileW(temp.c_str());
-        return Outcome::Failed;
-    }
-    // With a backup name every failure leaves a copy of the old file that
-    // can be put back; ReplaceFileW keeps the old file's security too.
-    const fs::path backup = TemporaryName(folder);
-    if (ReplaceFileW(target.c_str(), temp.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
-                     nullptr, nullptr)) {
-        DeleteFileW(backup.c_str());
-        return Outcome::Stored;
-    }
-    switch (RecoverFailedReplace(target, temp, backup)) {
-        case ReplaceOutcome::Stored:
-            return Outcome::Stored;
-        case ReplaceOutcome::OldKept:
-            return Outcome::CannotReplace;
-        case ReplaceOutcome::Failed:
-            break;
-    }
-    return Outcome::Failed;
-}
-
-void Store(const fs::path &shown, const fs::path &target, std::optional<std::string_view> old,
-           std::string_view content)
-{
-    if (content.size() > kMaxFileBytes)
-        RefuseWrite(shown);
-    const DWORD attributes = GetFileAttributesW(target.c_str());
-    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-    if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
-        RefuseWrite(shown);
-    // A new file would leave the other names with the old content.
-    const Outcome outcome = exists && HasOtherNames(target)
-                                ? Outcome::CannotReplace
-                                : Replace(target, exists, attributes, content);
-    if (outcome == Outcome::Stored)
-        return;
-    if (outcome == Outcome::CannotReplace && exists && WriteInPlace(target, old, content))
-        return;
-    RefuseWrite(shown);
-}
+    Handle file_;
+};
 
 #else
 
@@ -434,6 +335,25 @@ bool MeansCannotReplace(int error)
            error == ENAMETOOLONG;
 }
 
+// The file an in-place write rewrites, opened for writing.
+class InPlaceFile {
+public:
+    explicit InPlaceFile(const fs::path &target) : fd_(open(target.c_str(), O_WRONLY | O_CLOEXEC))
+    {
+    }
+    explicit operator bool() const { return bool(fd_); }
+    bool Rewind() { return lseek(fd_.get(), 0, SEEK_SET) == 0; }
+    bool Write(std::string_view bytes) { return WriteAll(fd_.get(), bytes); }
+    bool Cut(std::size_t size) { return ftruncate(fd_.get(), static_cast<off_t>(size)) == 0; }
+    bool Flush() { return fsync(fd_.get()) == 0; }
+    bool Close() { return fd_.Close(); }
+
+private:
+    Descriptor fd_;
+};
+
+#endif
+
 // Rewrites the file where it stands. A shorter content is padded with blanks
 // to the old length first and cut only once that is on the disk, so a crash
 // leaves the old bytes or the new values, never a piece of the old tail.
@@ -451,24 +371,108 @@ bool WriteInPlace(const fs::path &target, std::optional<std::string_view> known,
     const std::string_view old = *known;
     if (Fails(WriteStep::OpenInPlace))
         return false;
-    Descriptor fd(open(target.c_str(), O_WRONLY | O_CLOEXEC));
-    if (!fd)
+    InPlaceFile file(target);
+    if (!file)
         return false;
     auto writeFromStart = [&](std::string_view bytes, std::size_t padTo) {
-        return lseek(fd.get(), 0, SEEK_SET) == 0 && WriteAll(fd.get(), bytes) &&
+        return file.Rewind() && file.Write(bytes) &&
                WritePadding(padTo - bytes.size(), PaddingUnit(bytes),
-                            [&](std::string_view b) { return WriteAll(fd.get(), b); });
+                            [&](std::string_view b) { return file.Write(b); });
     };
     bool ok = !Fails(WriteStep::WriteInPlace) &&
               writeFromStart(content, std::max(old.size(), content.size())) &&
-              !Fails(WriteStep::Flush) && fsync(fd.get()) == 0;
+              !Fails(WriteStep::Flush) && file.Flush();
     if (ok && content.size() < old.size())
-        ok = !Fails(WriteStep::TruncateInPlace) &&
-             ftruncate(fd.get(), static_cast<off_t>(content.size())) == 0 && fsync(fd.get()) == 0;
+        ok = !Fails(WriteStep::TruncateInPlace) && file.Cut(content.size()) && file.Flush();
     if (!ok && writeFromStart(old, old.size()))  // as far as the disk allows
-        (void)!ftruncate(fd.get(), static_cast<off_t>(old.size()));
-    return fd.Close() && ok;
+        file.Cut(old.size());
+    return file.Close() && ok;
 }
+
+#ifdef _WIN32
+
+Outcome Replace(const fs::path &target, bool exists, DWORD attributes, std::string_view content)
+{
+    const fs::path folder = FolderOf(target);
+    fs::path temp;
+    Handle file;
+    for (unsigned attempt = 0; attempt < 100 && !file; ++attempt) {
+        if (Fails(WriteStep::CreateTemporary))
+            return Outcome::Failed;
+        temp = TemporaryName(folder);
+        // Shares nothing, so no other program reads it half written.
+        file.Reset(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file && GetLastError() != ERROR_FILE_EXISTS)
+            return GetLastError() == ERROR_ACCESS_DENIED ? Outcome::CannotReplace : Outcome::Failed;
+    }
+    if (!file)
+        return Outcome::Failed;
+
+    bool ok = !Fails(WriteStep::Write) && WriteAll(file.get(), content) &&
+              !Fails(WriteStep::Flush) && FlushFileBuffers(file.get());
+    const bool closeFails = Fails(WriteStep::Close);
+    ok = file.Close() && !closeFails && ok;
+    // Set by name, so only once our handle, which shares nothing, is closed.
+    // ReplaceFileW is documented to carry them over too, but not every
+    // implementation of it does.
+    if (ok && exists) {
+        constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                               FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+        const DWORD carried = attributes & kept;
+        ok = !Fails(WriteStep::CopyAttributes) &&
+             SetFileAttributesW(temp.c_str(), carried ? carried : FILE_ATTRIBUTE_NORMAL);
+    }
+    if (!ok || Fails(WriteStep::Rename)) {
+        DeleteFileW(temp.c_str());
+        return Outcome::Failed;
+    }
+    if (!exists) {
+        if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+            return Outcome::Stored;
+        DeleteFileW(temp.c_str());
+        return Outcome::Failed;
+    }
+    // With a backup name every failure leaves a copy of the old file that
+    // can be put back; ReplaceFileW keeps the old file's security too.
+    const fs::path backup = TemporaryName(folder);
+    if (ReplaceFileW(target.c_str(), temp.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
+                     nullptr, nullptr)) {
+        DeleteFileW(backup.c_str());
+        return Outcome::Stored;
+    }
+    switch (RecoverFailedReplace(target, temp, backup)) {
+        case ReplaceOutcome::Stored:
+            return Outcome::Stored;
+        case ReplaceOutcome::OldKept:
+            return Outcome::CannotReplace;
+        case ReplaceOutcome::Failed:
+            break;
+    }
+    return Outcome::Failed;
+}
+
+void Store(const fs::path &shown, const fs::path &target, std::optional<std::string_view> old,
+           std::string_view content)
+{
+    if (content.size() > kMaxFileBytes)
+        RefuseWrite(shown);
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+        RefuseWrite(shown);
+    // A new file would leave the other names with the old content.
+    const Outcome outcome = exists && HasOtherNames(target)
+                                ? Outcome::CannotReplace
+                                : Replace(target, exists, attributes, content);
+    if (outcome == Outcome::Stored)
+        return;
+    if (outcome == Outcome::CannotReplace && exists && WriteInPlace(target, old, content))
+        return;
+    RefuseWrite(shown);
+}
+
+#else
 
 // Writes a private temporary file beside the target and renames it over.
 Outcome Replace(const fs::path &target, const struct stat *old, std::string_view content)
