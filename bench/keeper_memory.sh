@@ -16,6 +16,7 @@ keeper="$PWD/build/bench/app/pictoclip-keeper"
 
 set +e
 source tests/e2e/x11_session.sh
+source bench/results.sh
 set -e
 start_x
 
@@ -54,7 +55,8 @@ for ((round = 1; round <= runs; round++)); do
     measure "xclip -quiet"
 done
 
-median() {  # median NAME FIELD
+# The median of the FIELDth figure (1 PSS, 2 RSS) of NAME's lines.
+field_median() {  # field_median NAME FIELD
     grep "^$1 " "$samples" | awk -v f="$2" '{ print $(NF - 2 + f) }' | sort -g |
         awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
@@ -66,21 +68,12 @@ block="$e2e_work/block.md"
     echo "| holder of the snippet | PSS, MiB | RSS, MiB |"
     echo "|---|---|---|"
     for name in pictoclip-keeper "xclip -quiet"; do
-        awk -v n="$name" -v p="$(median "$name" 1)" -v r="$(median "$name" 2)" \
+        awk -v n="$name" -v p="$(field_median "$name" 1)" -v r="$(field_median "$name" 2)" \
             'BEGIN { printf "| `%s` | %.2f | %.2f |\n", n, p / 1024, r / 1024 }'
     done
     echo
     echo "<!-- keeper:end -->"
 } >"$block"
 
-results=bench/RESULTS.md
-if grep -q '<!-- keeper:begin' "$results"; then
-    awk -v block="$block" '
-        /<!-- keeper:begin/ { while ((getline line < block) > 0) print line; skip = 1; next }
-        /<!-- keeper:end/ { skip = 0; next }
-        !skip' "$results" >"$results.new"
-    mv "$results.new" "$results"
-else
-    { echo; echo "# Clipboard keeper memory"; echo; cat "$block"; } >>"$results"
-fi
-sed -n '/<!-- keeper:begin/,/<!-- keeper:end/p' "$results"
+write_results keeper "$block" "Clipboard keeper memory"
+sed -n '/<!-- keeper:begin/,/<!-- keeper:end/p' bench/RESULTS.md

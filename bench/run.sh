@@ -14,6 +14,7 @@ cmake --build --preset bench
 
 set +e
 source tests/e2e/x11_session.sh
+source bench/results.sh
 set -e
 start_x
 
@@ -52,36 +53,8 @@ for ((round = 1; round <= runs; round++)); do
     for i in "${!names[@]}"; do measure "$i" >>"$samples" || true; done
 done
 
-# min, median and max of one field for one program
-stats() {  # stats NAME FIELD
-    grep "^$1 " "$samples" | tr ' ' '\n' | sed -n "s/^$2=//p" | sort -g |
-        awk '{ v[NR] = $1 } END {
-            if (NR == 0) { print "- - -"; exit }
-            m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-            print v[1], m, v[NR] }'
-}
-median() { stats "$1" "$2" | awk '{ print $2 }'; }
-
 table="$e2e_work/table.md"
-{
-    echo "| program | launches | first paint, ms (min / median / max) | RSS, MiB (min / median / max) | anonymous, MiB (median) | paint ÷ empty Qt | RSS ÷ empty Qt |"
-    echo "|---|---|---|---|---|---|---|"
-    empty_paint=$(median empty-qt-window paint_ms)
-    empty_rss=$(median empty-qt-window rss_kb)
-    for name in "${names[@]}"; do
-        read -r pmin pmed pmax <<<"$(stats "$name" paint_ms)"
-        read -r rmin rmed rmax <<<"$(stats "$name" rss_kb)"
-        amed=$(median "$name" anon_kb)
-        count=$(grep -c "^$name " "$samples" || true)
-        awk -v n="$name" -v c="$count" -v pmin="$pmin" -v pmed="$pmed" -v pmax="$pmax" \
-            -v rmin="$rmin" -v rmed="$rmed" -v rmax="$rmax" -v amed="$amed" \
-            -v ep="$empty_paint" -v er="$empty_rss" 'BEGIN {
-                if (pmed == "-") { printf "| %s | 0 | - | - | - | - | - |\n", n; exit }
-                printf "| %s | %d | %.1f / %.1f / %.1f | %.1f / %.1f / %.1f | %.1f | %.2f | %.2f |\n",
-                    n, c, pmin, pmed, pmax, rmin / 1024, rmed / 1024, rmax / 1024, amed / 1024,
-                    pmed / ep, rmed / er }'
-    done
-} >"$table"
+launch_table program empty-qt-window "${names[@]}" >"$table"
 
 cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)
 memory=$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
@@ -101,14 +74,5 @@ block="$e2e_work/block.md"
     echo "<!-- results:end -->"
 } >"$block"
 
-results=bench/RESULTS.md
-if [[ -f $results ]] && grep -q '<!-- results:begin' "$results"; then
-    awk -v block="$block" '
-        /<!-- results:begin/ { while ((getline line < block) > 0) print line; skip = 1; next }
-        /<!-- results:end/ { skip = 0; next }
-        !skip' "$results" >"$results.new"
-    mv "$results.new" "$results"
-else
-    { echo "# Start-up benchmark"; echo; cat "$block"; } >"$results"
-fi
+write_results results "$block" "Start-up benchmark"
 cat "$table"

@@ -16,12 +16,7 @@ table=$(build/bench/bench/settings_file "$work" "$runs")
 echo "$table"
 
 machine="$(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(df -T "$work" | awk 'NR==2 {print $2}') at $work"
-block=$(printf 'Commit %s, %s.\n\n%s\n' "$(git rev-parse --short HEAD)" "$machine" "$table")
-python3 - "$block" <<'PY'
-import re, sys
-path = "bench/RESULTS.md"
-text = open(path).read()
-begin, end = "<!-- settings:begin (written by bench/settings.sh) -->", "<!-- settings:end -->"
-text = re.sub(re.escape(begin) + ".*?" + re.escape(end), lambda m: begin + "\n" + sys.argv[1] + "\n" + end, text, flags=re.S)
-open(path, "w").write(text)
-PY
+source bench/results.sh
+printf '<!-- settings:begin (written by bench/settings.sh) -->\nCommit %s, %s.\n\n%s\n<!-- settings:end -->\n' \
+    "$(git rev-parse --short HEAD)" "$machine" "$table" >"$work/block.md"
+write_results settings "$work/block.md" "Settings-file benchmark"

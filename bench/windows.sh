@@ -18,6 +18,7 @@ folder=$(basename "$zip" .zip)
 
 set +e
 source tests/e2e/x11_session.sh
+source bench/results.sh
 set -e
 start_x
 export WINEPREFIX="$PWD/build/windows/wine/bench" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -59,34 +60,8 @@ for ((round = 1; round <= runs; round++)); do
     for name in "${names[@]}"; do measure "$name" >>"$samples" || true; done
 done
 
-stats() {  # min, median and max of FIELD for NAME
-    grep "^$1 " "$samples" | tr ' ' '\n' | sed -n "s/^$2=//p" | sort -g |
-        awk '{ v[NR] = $1 } END {
-            if (NR == 0) { print "- - -"; exit }
-            m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-            print v[1], m, v[NR] }'
-}
-median() { stats "$1" "$2" | awk '{ print $2 }'; }
 table="$e2e_work/table.md"
-{
-    echo "| program, under wine | launches | first paint, ms (min / median / max) | RSS, MiB (min / median / max) | anonymous, MiB (median) | paint ÷ empty Qt | RSS ÷ empty Qt |"
-    echo "|---|---|---|---|---|---|---|"
-    empty_paint=$(median empty_window.exe paint_ms)
-    empty_rss=$(median empty_window.exe rss_kb)
-    for name in "${names[@]}"; do
-        read -r pmin pmed pmax <<<"$(stats "$name" paint_ms)"
-        read -r rmin rmed rmax <<<"$(stats "$name" rss_kb)"
-        amed=$(median "$name" anon_kb)
-        count=$(grep -c "^$name " "$samples" || true)
-        awk -v n="$name" -v c="$count" -v pmin="$pmin" -v pmed="$pmed" -v pmax="$pmax" \
-            -v rmin="$rmin" -v rmed="$rmed" -v rmax="$rmax" -v amed="$amed" \
-            -v ep="$empty_paint" -v er="$empty_rss" 'BEGIN {
-                if (pmed == "-") { printf "| %s | 0 | - | - | - | - | - |\n", n; exit }
-                printf "| %s | %d | %.1f / %.1f / %.1f | %.1f / %.1f / %.1f | %.1f | %.2f | %.2f |\n",
-                    n, c, pmin, pmed, pmax, rmin / 1024, rmed / 1024, rmax / 1024, amed / 1024,
-                    pmed / ep, rmed / er }'
-    done
-} >"$table"
+launch_table "program, under wine" empty_window.exe "${names[@]}" >"$table"
 
 zip_bytes=$(stat -c %s "$zip")
 unpacked=$(du -sb "$drive_c/$folder" | awk '{ print $1 }')
@@ -105,14 +80,5 @@ block="$e2e_work/block.md"
     echo "<!-- windows:end -->"
 } >"$block"
 
-results=bench/RESULTS.md
-if grep -q '<!-- windows:begin' "$results"; then
-    awk -v block="$block" '
-        /<!-- windows:begin/ { while ((getline line < block) > 0) print line; skip = 1; next }
-        /<!-- windows:end/ { skip = 0; next }
-        !skip' "$results" >"$results.new"
-    mv "$results.new" "$results"
-else
-    { echo; echo "# Windows start-up, under wine"; echo; cat "$block"; } >>"$results"
-fi
+write_results windows "$block" "Windows start-up, under wine"
 cat "$table"
