@@ -2,9 +2,17 @@
 
 #include <QWindow>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
-TopMostWindow *registered = nullptr;
+// In the order made; they need not end in the reverse order.
+std::vector<const TopMostWindow *> &registered()
+{
+    static std::vector<const TopMostWindow *> windows;
+    return windows;
+}
 int suspensions = 0;
 
 void setStaysOnTop(QWidget *window, bool onTop)
@@ -17,19 +25,19 @@ void setStaysOnTop(QWidget *window, bool onTop)
 
 }  // namespace
 
-TopMostWindow::TopMostWindow(QWidget *window) : window_(window), previous_(registered)
+TopMostWindow::TopMostWindow(QWidget *window) : window_(window)
 {
-    registered = this;
+    registered().push_back(this);
 }
 
 TopMostWindow::~TopMostWindow()
 {
-    registered = previous_;
+    std::erase(registered(), this);
 }
 
 QWidget *TopMostWindow::current()
 {
-    return registered ? registered->window_.data() : nullptr;
+    return registered().empty() ? nullptr : registered().back()->window_.data();
 }
 
 TopMostSuspension::TopMostSuspension()

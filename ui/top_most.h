@@ -13,12 +13,11 @@ public:
     TopMostWindow(const TopMostWindow &) = delete;
     TopMostWindow &operator=(const TopMostWindow &) = delete;
 
-    // The window of the TopMostWindow alive now, or null.
+    // The window of the TopMostWindow made last of those alive now, or null.
     static QWidget *current();
 
 private:
     QPointer<QWidget> window_;
-    TopMostWindow *previous_;
 };
 
 // While alive, the top-most window is an ordinary one, so that a box or the

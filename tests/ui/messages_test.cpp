@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <memory>
 #include <stdexcept>
 
 #include "tests/ui/modal_helpers.h"
@@ -147,6 +148,19 @@ TEST(Messages, TopMostWindowStepsBackWhileABoxIsOpen)
     EXPECT_FALSE(seen.mainWindowOnTop);
     EXPECT_TRUE(native->flags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(window.windowHandle(), native) << "the native window was made anew";
+}
+
+// A window made anew before the old one goes, as a reopened window is.
+TEST(Messages, TopMostWindowOutlivingAnEarlierOneStaysCurrent)
+{
+    QWidget first;
+    QWidget second;
+    auto older = std::make_unique<TopMostWindow>(&first);
+    auto newer = std::make_unique<TopMostWindow>(&second);
+    older.reset();
+    EXPECT_EQ(TopMostWindow::current(), &second);
+    newer.reset();
+    EXPECT_EQ(TopMostWindow::current(), nullptr);
 }
 
 }  // namespace
