@@ -19,22 +19,18 @@ folder=$(basename "$zip" .zip)
 set +e
 source tests/e2e/x11_session.sh
 source bench/results.sh
+source tests/windows/wine_prefix.sh
 set -e
 start_x
 export WINEPREFIX="$PWD/build/windows/wine/bench" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export LC_ALL=C.UTF-8
 trap 'wineserver --kill 2>/dev/null || true; e2e_cleanup' EXIT
-if [[ ! -d "$WINEPREFIX/drive_c" ]]; then
-    mkdir -p "$WINEPREFIX"
-    wineboot --init >/dev/null 2>&1 || true
-    wineserver --wait
-fi
+init_wine_prefix
 drive_c="$WINEPREFIX/drive_c"
 rm -rf "${drive_c:?}/$folder"
 (cd "$drive_c" && cmake -E tar xf "$zip")
 cp build/windows/empty_window.exe "$drive_c/$folder/"
-mkdir -p "$drive_c/windows/Fonts"
-cp /usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf "$drive_c/windows/Fonts/"
+install_wine_fonts
 # A server kept running, so that each launch is the program's start and not
 # wine's.
 wineserver --persistent

@@ -5,6 +5,8 @@
 # usage: package_test.sh BUILD_DIR WIN_PROBE.EXE
 set -uo pipefail
 source "$(dirname "$0")/../e2e/x11_session.sh"
+source "$(dirname "$0")/wine_prefix.sh"
+palette_header="$(dirname "$0")/../../core/palette.h"
 build_dir=$1
 probe_exe=$2
 
@@ -20,13 +22,7 @@ zip=$(ls "$e2e_work"/package/PictoClip-*-win64.zip)
 folder=$(basename "$zip" .zip)
 
 start_x
-if [[ ! -d "$WINEPREFIX/drive_c" ]]; then
-    mkdir -p "$WINEPREFIX"
-    wineboot --init >/dev/null 2>&1 || true  # its 32-bit half fails without wine32
-    # The set-up's own processes go first; a program started while they end
-    # got no window.
-    wineserver --wait
-fi
+init_wine_prefix
 # A prefix has its Z: drive on /; taken away, the program can reach nothing
 # but what the zip brought.
 rm -f "$WINEPREFIX/dosdevices/z:"
@@ -35,9 +31,7 @@ rm -rf "$drive_c/$folder" "$drive_c/probe"
 (cd "$drive_c" && cmake -E tar xf "$zip") || { echo "cannot unzip"; exit 1; }
 mkdir -p "$drive_c/probe"
 cp "$probe_exe" "$drive_c/probe/win_probe.exe"
-# Debian's wine sees no system fonts; the tiles' fallback needs Symbola.
-mkdir -p "$drive_c/windows/Fonts"
-cp /usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf "$drive_c/windows/Fonts/"
+install_wine_fonts
 
 e2e_launch_seconds=60
 app_dir="$drive_c/$folder"
@@ -65,6 +59,21 @@ type_size() {
     xdotool type --delay 30 "$1"
 }
 
+# Each tile's name, its count of dark pixels and a digest of its face's
+# picture.
+tile_faces() {
+    local shot="$e2e_work/palette.png" size name left top x y
+    import -window root "$shot"
+    size=$(awk -v r="$ratio" 'BEGIN { printf "%dx%d", 27 * r, 35 * r }')
+    while read -r name left top; do
+        read -r x y <<<"$(at $((left + 3)) $((top + 3)))"
+        echo "$name $(convert "$shot" -crop "$size+$x+$y" -colorspace Gray -threshold 80% -negate \
+            -format '%[fx:int(mean * w * h + 0.5)] %#' info:)"
+    done <<<"$tile_places"
+}
+# Name, left and top of each tile, from the palette's table.
+tile_places=$(sed -n 's/^ *{"\([A-Za-z0-9]*\)", .*, \([0-9]*\), \([0-9]*\), U.*/\1 \2 \3/p' "$palette_header")
+
 launch wine "$exe"
 check "main window shown" yes "$(yes_no has_window PictoClip)"
 check "palette painted black" "#000000" "$(pixel $(at 2 150))"
@@ -73,6 +82,12 @@ style=$((16#$(probe style PictoClip)))
 check "no sizing border, no minimise or maximise box" 0 $((style & 0x00070000))
 check "a single border and a title bar" $((0x00C00000)) $((style & 0x00C00000))
 check "main window top-most" yes "$(top_most PictoClip)"
+# Wine's Wingdings and Webdings lack these glyphs, and its Symbol has only
+# the heart: each tile draws its own glyph or the fallback, never nothing, and
+# never the empty box a font draws for a glyph it lacks, alike on every tile.
+faces=$(tile_faces)
+check "every tile draws its symbol" "" "$(awk '$2 < 20 { printf "%s ", $1 }' <<<"$faces")"
+check "no two tiles look alike" "" "$(awk 'seen[$3]++ { printf "%s ", $1 }' <<<"$faces")"
 
 # A copy while another program holds the clipboard open.
 click_tile_st1

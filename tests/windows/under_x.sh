@@ -4,18 +4,13 @@
 # usage: under_x.sh PROGRAM.EXE [ARGUMENT...]
 set -uo pipefail
 source "$(dirname "$0")/../e2e/x11_session.sh"
+source "$(dirname "$0")/wine_prefix.sh"
 export WINEPREFIX="$(cd "$(dirname "$1")" && pwd)/wine/window-tests" WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
 trap 'wineserver --kill 2>/dev/null || true; e2e_cleanup' EXIT
 start_x
-if [[ ! -d "$WINEPREFIX/drive_c" ]]; then
-    mkdir -p "$WINEPREFIX"
-    wineboot --init >/dev/null 2>&1 || true  # its 32-bit half fails without wine32
-    wineserver --wait
-fi
-# Debian's wine sees no system fonts; the tiles' fallback needs Symbola.
-mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
-cp /usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+init_wine_prefix
+install_wine_fonts
 path=()
 IFS=';' read -ra folders <<<"${PICTOCLIP_WINE_PATH:-}"
 for folder in "${folders[@]}"; do
