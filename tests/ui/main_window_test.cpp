@@ -18,6 +18,10 @@
 
 #include <memory>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "app/show_window.h"
 #include "core/palette.h"
 #include "core/snippet.h"
@@ -400,6 +404,53 @@ TEST_F(MainWindowTest, ShowsAsTheLauncherAsked)
         window->removeEventFilter(&watcher);
     }
 }
+
+#ifdef _WIN32
+// The items of the system menu as it stands open, read by a thread timer,
+// which the menu's own loop dispatches, and which then closes the menu.
+struct SystemMenuStates {
+    UINT minimize = 0, maximize = 0, move = 0, close = 0;
+    bool read = false;
+};
+SystemMenuStates openMenuStates;
+HWND openMenuWindow = nullptr;
+
+void CALLBACK ReadOpenSystemMenu(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    const HMENU menu = GetSystemMenu(openMenuWindow, FALSE);
+    openMenuStates = {GetMenuState(menu, SC_MINIMIZE, MF_BYCOMMAND),
+                      GetMenuState(menu, SC_MAXIMIZE, MF_BYCOMMAND),
+                      GetMenuState(menu, SC_MOVE, MF_BYCOMMAND),
+                      GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND), true};
+    EndMenu();
+}
+
+// A fixed window offers neither state: its open system menu (Alt+Space) has
+// Minimize and Maximize greyed, Move and Close not.
+TEST_F(MainWindowTest, SystemMenuGreysMinimizeAndMaximize)
+{
+    showActive();
+    openMenuWindow = reinterpret_cast<HWND>(window->winId());
+    openMenuStates = {};
+    SetTimer(nullptr, 0, 300, ReadOpenSystemMenu);
+    // Returns once the menu has closed.
+    SendMessageW(openMenuWindow, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+    ASSERT_TRUE(openMenuStates.read) << "the system menu did not open";
+    const struct {
+        const char *item;
+        UINT state;
+        bool greyed;
+    } items[] = {{"Minimize", openMenuStates.minimize, true},
+                 {"Maximize", openMenuStates.maximize, true},
+                 {"Move", openMenuStates.move, false},
+                 {"Close", openMenuStates.close, false}};
+    for (const auto &item : items) {
+        ASSERT_NE(item.state, static_cast<UINT>(-1)) << item.item << " is missing";
+        EXPECT_EQ((item.state & MF_GRAYED) != 0, item.greyed) << item.item;
+    }
+}
+#endif
 
 TEST_F(MainWindowTest, CloseSavesPositionAndSize)
 {
