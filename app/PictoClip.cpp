@@ -5,6 +5,7 @@
 #include "process/process.h"
 #include "settings/settings.h"
 #include "ui/accessibility_guard.h"
+#include "ui/application_window.h"
 #include "ui/clipboard_keeper.h"
 #include "ui/main.h"
 
@@ -28,10 +29,12 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     accessibility_guard::install();
 
+    ApplicationWindow application;
     // The About window is built by the main window when it is first asked for.
     TfmMain fmMain(pictoclip::SettingsPath(pictoclip::ExecutablePath()));
+    application.own(&fmMain);
 
-    showAsRequested(&fmMain, pictoclip::LauncherShowRequest());
+    showAsRequested(&fmMain, pictoclip::LauncherShowRequest(), &application);
     const int status = app.exec();
     clipboard_keeper::handOver();
     return status;

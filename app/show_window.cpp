@@ -2,7 +2,10 @@
 
 #include <QWidget>
 
-void showAsRequested(QWidget *window, pictoclip::ShowRequest request)
+#include "ui/application_window.h"
+
+void showAsRequested(QWidget *window, pictoclip::ShowRequest request,
+                     ApplicationWindow *application)
 {
     switch (request) {
         case pictoclip::ShowRequest::Maximized:
@@ -11,7 +14,12 @@ void showAsRequested(QWidget *window, pictoclip::ShowRequest request)
         case pictoclip::ShowRequest::MinimizedWithoutActivation:
             // Only this first showing leaves the focus where it was.
             window->setAttribute(Qt::WA_ShowWithoutActivating);
-            window->showMinimized();
+            if (application && application->canMinimize()) {
+                window->show();
+                application->minimize();
+            } else {
+                window->showMinimized();
+            }
             window->setAttribute(Qt::WA_ShowWithoutActivating, false);
             return;
         case pictoclip::ShowRequest::Normal:

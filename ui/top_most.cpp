@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 // In the order made; they need not end in the reverse order.
@@ -19,8 +23,21 @@ void setStaysOnTop(QWidget *window, bool onTop)
 {
     // Changing the flag on the QWindow keeps the native window; through
     // QWidget::setWindowFlag it would be destroyed and made anew.
-    if (window && window->windowHandle())
-        window->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (!window || !window->windowHandle())
+        return;
+    window->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, onTop);
+#ifdef _WIN32
+    // Qt leaves an owned window among the top-most ones, and so does wine's
+    // SetWindowPos while the window has an owner: it is let go for the move.
+    const auto hwnd = reinterpret_cast<HWND>(window->winId());
+    const LONG_PTR owner = GetWindowLongPtrW(hwnd, GWLP_HWNDPARENT);
+    if (owner)
+        SetWindowLongPtrW(hwnd, GWLP_HWNDPARENT, 0);
+    SetWindowPos(hwnd, onTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (owner)
+        SetWindowLongPtrW(hwnd, GWLP_HWNDPARENT, owner);
+#endif
 }
 
 }  // namespace

@@ -107,11 +107,14 @@ start_x() {
 }
 
 # The visible window titled exactly $1, or nothing. (xdotool's own match
-# ignores case, which would take "PictoClip" for "Pictoclip".)
+# ignores case, which would take "PictoClip" for "Pictoclip".) A window of a
+# single pixel does not count: under wine the Windows program's taskbar
+# button has one, titled as its boxes are.
 window_named() {
     local id
     for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
-        if [[ $(xdotool getwindowname "$id" 2>/dev/null) == "$1" ]]; then
+        if [[ $(xdotool getwindowname "$id" 2>/dev/null) == "$1" ]] &&
+            ! xwininfo -id "$id" 2>/dev/null | grep -q 'Width: 1$'; then
             echo "$id"
             return
         fi

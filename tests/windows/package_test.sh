@@ -49,6 +49,14 @@ check "folder holds the program, Qt and the runtime" \
 e2e_pids+=($!)
 finish_session() { touch "$drive_c/probe/end" "$drive_c/probe/release"; }
 
+# The titles of the X windows that a taskbar would list.
+x_taskbar() {
+    local id
+    for id in $(xprop -root _NET_CLIENT_LIST | sed 's/.*# //; s/,//g'); do
+        xprop -id "$id" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
+            xdotool getwindowname "$id"
+    done
+}
 top_most() { (($((16#$(probe exstyle "$1"))) & 0x8)) && echo yes || echo no; }
 click_tile_st1() { click_at $((8 + 16)) $((8 + 20)); }
 click_copy() { click_at $((152 + 45)) $((155 + 4 + 16)); }
@@ -82,6 +90,9 @@ style=$((16#$(probe style PictoClip)))
 check "no sizing border, no minimise or maximise box" 0 $((style & 0x00070000))
 check "a single border and a title bar" $((0x00C00000)) $((style & 0x00C00000))
 check "main window top-most" yes "$(top_most PictoClip)"
+check "one taskbar button, titled as the application" "Pictoclip normal" "$(probe taskbar PictoClip)"
+check "main window owned by the button's window" Pictoclip "$(probe owner PictoClip)"
+check "X taskbar shows the same button" Pictoclip "$(x_taskbar)"
 # Wine's Wingdings and Webdings lack these glyphs, and its Symbol has only
 # the heart: each tile draws its own glyph or the fallback, never nothing, and
 # never the empty box a font draws for a glyph it lacks, alike on every tile.
@@ -167,12 +178,21 @@ wait_for 20 exited
 (wine 'C:\probe\win_probe.exe' start 7 "$exe" >/dev/null 2>&1) &
 app_pid=$!
 e2e_pids+=("$app_pid")
-wait_for 60 bash -c "wine 'C:\\probe\\win_probe.exe' state PictoClip 2>/dev/null | grep -q minimized"
-check "minimised when the launcher asks so without activation" minimized "$(probe state PictoClip)"
-xdotool windowactivate --sync "$(xdotool search --name '^PictoClip$' | head -n 1)" 2>/dev/null
-xdotool key --clearmodifiers alt+F4
+wait_for 60 bash -c "wine 'C:\\probe\\win_probe.exe' taskbar Pictoclip 2>/dev/null | grep -q minimized"
+check "minimised to its taskbar button when the launcher asks so without activation" \
+    "Pictoclip minimized" "$(probe taskbar Pictoclip)"
+check "main window hidden while minimised" no "$(yes_no has_window PictoClip)"
+# As a click on the button would: the program is restored, its main window
+# shown and activated.
+xdotool windowactivate "$(xdotool search --name '^Pictoclip$' | head -n 1)" 2>/dev/null
+wait_for 20 has_window PictoClip
+check "restored from its taskbar button" "Pictoclip normal" "$(probe taskbar PictoClip)"
+wait_for 10 bash -c "[[ \$(xdotool getactivewindow getwindowname 2>/dev/null) == PictoClip ]]"
+check "main window active after the restore" PictoClip "$(xdotool getactivewindow getwindowname 2>/dev/null)"
+win=$(window_named PictoClip)
+close_request
 wait_for 20 exited
-check "minimised program closes" yes "$(yes_no exited)"
+check "restored program closes" yes "$(yes_no exited)"
 
 finish_session
 finish

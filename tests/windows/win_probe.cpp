@@ -5,6 +5,8 @@
 //   win_probe exstyle TITLE       extended window style, in hex
 //   win_probe state TITLE         "maximized", "minimized" or "normal"
 //   win_probe owner TITLE         title of the owner window, or "(none)"
+//   win_probe taskbar TITLE       for each window of TITLE's program that the
+//                                 taskbar gives a button: its title and state
 //   win_probe hold FILE           holds the clipboard open until FILE exists
 //   win_probe wait FILE           waits until FILE exists
 //   win_probe text                the clipboard's plain text
@@ -13,7 +15,9 @@
 //   win_probe start SHOW EXE      starts EXE as a launcher would, asking the
 //                                 window state SHOW (an SW_ number), and waits
 //                                 for it to end
-// A window is the visible top-level one whose title is exactly TITLE.
+// A window is the visible top-level one whose title is exactly TITLE, and of
+// several, one that has a size: the program's window that holds its taskbar
+// button has none and shares its title with the program's boxes.
 #include <windows.h>
 
 #include <cstdio>
@@ -25,6 +29,7 @@ namespace {
 struct Search {
     std::wstring title;
     HWND found = nullptr;
+    bool sized = false;
 };
 
 std::wstring titleOf(HWND window)
@@ -38,8 +43,12 @@ BOOL CALLBACK match(HWND window, LPARAM data)
 {
     auto *search = reinterpret_cast<Search *>(data);
     if (IsWindowVisible(window) && titleOf(window) == search->title) {
-        search->found = window;
-        return FALSE;
+        RECT r;
+        const bool sized = GetWindowRect(window, &r) && !IsRectEmpty(&r);
+        if (!search->found || (sized && !search->sized)) {
+            search->found = window;
+            search->sized = sized;
+        }
     }
     return TRUE;
 }
@@ -54,6 +63,31 @@ HWND windowTitled(const wchar_t *title)
 std::string narrow(const std::wstring &text)
 {
     return std::string(text.begin(), text.end());  // the titles are ASCII
+}
+
+const char *stateOf(HWND window)
+{
+    return IsZoomed(window) ? "maximized" : IsIconic(window) ? "minimized" : "normal";
+}
+
+struct Buttons {
+    DWORD process;
+    std::string found;
+};
+
+// The taskbar's rule: a button for each visible window that has no owner and
+// is no tool window, or that asks for one.
+BOOL CALLBACK collectButton(HWND window, LPARAM data)
+{
+    auto *buttons = reinterpret_cast<Buttons *>(data);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    const LONG exStyle = GetWindowLongW(window, GWL_EXSTYLE);
+    const bool button = (exStyle & WS_EX_APPWINDOW) ||
+                        (!GetWindow(window, GW_OWNER) && !(exStyle & WS_EX_TOOLWINDOW));
+    if (process == buttons->process && IsWindowVisible(window) && button)
+        buttons->found += narrow(titleOf(window)) + " " + stateOf(window) + "\n";
+    return TRUE;
 }
 
 int fail(const char *what)
@@ -135,12 +169,15 @@ int wmain(int argc, wchar_t *argv[])
     } else if (command == L"exstyle") {
         std::printf("%08lx\n", static_cast<unsigned long>(GetWindowLongW(window, GWL_EXSTYLE)));
     } else if (command == L"state") {
-        std::printf("%s\n", IsZoomed(window)   ? "maximized"
-                            : IsIconic(window) ? "minimized"
-                                               : "normal");
+        std::printf("%s\n", stateOf(window));
     } else if (command == L"owner") {
         HWND owner = GetWindow(window, GW_OWNER);
         std::printf("%s\n", owner ? narrow(titleOf(owner)).c_str() : "(none)");
+    } else if (command == L"taskbar") {
+        Buttons buttons{};
+        GetWindowThreadProcessId(window, &buttons.process);
+        EnumWindows(collectButton, reinterpret_cast<LPARAM>(&buttons));
+        std::printf("%s", buttons.found.c_str());
     } else {
         return fail("unknown command");
     }

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+// The program's taskbar button. On Windows it belongs to a window of no size
+// of its own, captioned with the application's title, which owns the main
+// window: the button then shows that title ("Pictoclip") while the main
+// window keeps its caption, and minimising from the taskbar hides the
+// program's windows with it. The main window stands in for it: activating it
+// activates the main window (or the box open over it), and closing it closes
+// the main window. Elsewhere the main window's own button stands for the
+// program, and this does nothing.
+class ApplicationWindow : public QWindow {
+public:
+    ApplicationWindow();
+
+    // Makes `window`, not yet shown, the owned main window, whose close ends
+    // the program.
+    void own(QWidget *window);
+    // Whether minimising the program is minimising this window.
+    static constexpr bool canMinimize()
+    {
+#ifdef _WIN32
+        return true;
+#else
+        return false;
+#endif
+    }
+    // Minimises the program to its button without activating it, once the
+    // main window is shown.
+    void minimize();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
+
+private:
+    QPointer<QWidget> mainWindow_;
+};
