@@ -27,16 +27,20 @@ void setStaysOnTop(QWidget *window, bool onTop)
         return;
     window->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, onTop);
 #ifdef _WIN32
-    // Qt leaves an owned window among the top-most ones, and so does wine's
-    // SetWindowPos while the window has an owner: it is let go for the move.
+    // Qt leaves an owned window among the top-most ones.
     const auto hwnd = reinterpret_cast<HWND>(window->winId());
-    const LONG_PTR owner = GetWindowLongPtrW(hwnd, GWLP_HWNDPARENT);
-    if (owner)
-        SetWindowLongPtrW(hwnd, GWLP_HWNDPARENT, 0);
-    SetWindowPos(hwnd, onTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    if (owner)
+    const auto place = [hwnd, onTop] {
+        SetWindowPos(hwnd, onTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        return ((GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0) == onTop;
+    };
+    // So does wine's SetWindowPos while the window has an owner: there the
+    // owner is let go for the move.
+    if (!place()) {
+        const LONG_PTR owner = SetWindowLongPtrW(hwnd, GWLP_HWNDPARENT, 0);
+        place();
         SetWindowLongPtrW(hwnd, GWLP_HWNDPARENT, owner);
+    }
 #endif
 }
 
