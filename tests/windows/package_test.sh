@@ -187,8 +187,10 @@ check "main window hidden while minimised" no "$(yes_no has_window PictoClip)"
 xdotool windowactivate "$(xdotool search --name '^Pictoclip$' | head -n 1)" 2>/dev/null
 wait_for 20 has_window PictoClip
 check "restored from its taskbar button" "Pictoclip normal" "$(probe taskbar PictoClip)"
-wait_for 10 bash -c "[[ \$(xdotool getactivewindow getwindowname 2>/dev/null) == PictoClip ]]"
-check "main window active after the restore" PictoClip "$(xdotool getactivewindow getwindowname 2>/dev/null)"
+# Windows' own foreground window: the window manager may still be handing
+# the X focus round.
+wait_for 10 bash -c "wine 'C:\\probe\\win_probe.exe' foreground 2>/dev/null | tr -d '\r' | grep -qx PictoClip"
+check "main window active after the restore" PictoClip "$(probe foreground)"
 win=$(window_named PictoClip)
 close_request
 wait_for 20 exited

@@ -7,6 +7,7 @@
 //   win_probe owner TITLE         title of the owner window, or "(none)"
 //   win_probe taskbar TITLE       for each window of TITLE's program that the
 //                                 taskbar gives a button: its title and state
+//   win_probe foreground          title of the foreground window, or "(none)"
 //   win_probe hold FILE           holds the clipboard open until FILE exists
 //   win_probe wait FILE           waits until FILE exists
 //   win_probe text                the clipboard's plain text
@@ -127,6 +128,11 @@ int wmain(int argc, wchar_t *argv[])
         }
         std::printf("\n");
         CloseClipboard();
+        return 0;
+    }
+    if (command == L"foreground") {
+        HWND window = GetForegroundWindow();
+        std::printf("%s\n", window ? narrow(titleOf(window)).c_str() : "(none)");
         return 0;
     }
     if ((command == L"hold" || command == L"wait") && argc == 3) {
