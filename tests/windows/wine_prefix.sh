@@ -6,15 +6,15 @@ init_wine_prefix() {
     if [[ ! -d "$WINEPREFIX/drive_c" ]]; then
         mkdir -p "$WINEPREFIX"
         wineboot --init >/dev/null 2>&1 || true  # its 32-bit half fails without wine32
-        # The set-up's own processes go first; a program started while they
-        # end got no window.
-        wineserver --wait
     fi
     # With a display, a crash opens wine's crash dialog, which waits for a
     # click until the test times out; without it the crash ends the process
     # and its backtrace lands in the test's output.
     wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
-        >/dev/null 2>&1
+        >/dev/null 2>&1 || echo "warning: wine's crash dialog stays on" >&2
+    # The set-up's own processes and their server go first: a program started
+    # while they end got no window.
+    wineserver --wait
 }
 
 # Installs the fonts the tiles meet there: wine's own Wingdings, Webdings and
@@ -24,5 +24,6 @@ install_wine_fonts() {
     local fonts="$WINEPREFIX/drive_c/windows/Fonts"
     mkdir -p "$fonts"
     cp /usr/share/wine/fonts/{wingding,webdings,symbol}.ttf \
-        /usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf "$fonts/"
+        /usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf "$fonts/" ||
+        { echo "cannot install the fonts the tiles are tested with"; exit 1; }
 }
