@@ -33,6 +33,8 @@ int main(int argc, char *argv[])
     // The About window is built by the main window when it is first asked for.
     TfmMain fmMain(pictoclip::SettingsPath(pictoclip::ExecutablePath()));
     application.own(&fmMain);
+    // The program ends when the main window's close goes through, owned or not.
+    QObject::connect(&fmMain, &TfmMain::closed, &app, &QCoreApplication::quit);
 
     showAsRequested(&fmMain, pictoclip::LauncherShowRequest(), &application);
     const int status = app.exec();

@@ -1,7 +1,6 @@
 #include "ui/application_window.h"
 
-#include <QCoreApplication>
-#include <QEvent>
+#include <QGuiApplication>
 #include <QTimer>
 
 #include "ui/messages.h"
@@ -32,26 +31,18 @@ void ApplicationWindow::own(QWidget *window)
     setIcon(window->windowIcon());
     window->winId();
     window->windowHandle()->setTransientParent(this);
-    // Qt ends the program when its last window without an owner closes; an
-    // owned main window is not one.
-    window->installEventFilter(this);
     ShowWindow(reinterpret_cast<HWND>(winId()), SW_SHOWNA);
 #endif
-}
-
-bool ApplicationWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    // Hidden by a close that was not refused; minimising hides it natively,
-    // without a hide event.
-    if (watched == mainWindow_ && event->type() == QEvent::Hide && !event->spontaneous())
-        QCoreApplication::quit();
-    return QWindow::eventFilter(watched, event);
 }
 
 void ApplicationWindow::minimize()
 {
 #ifdef _WIN32
-    ShowWindow(reinterpret_cast<HWND>(winId()), SW_SHOWMINNOACTIVE);
+    const auto hwnd = reinterpret_cast<HWND>(winId());
+    // Minimising hides the owned windows only on the way through the system
+    // menu's command, and in wine only for the active window.
+    ShowOwnedPopups(hwnd, FALSE);
+    ShowWindow(hwnd, SW_SHOWMINNOACTIVE);
 #endif
 }
 
@@ -61,20 +52,24 @@ bool ApplicationWindow::nativeEvent(const QByteArray &eventType, void *message, 
     Q_UNUSED(eventType);
     const auto *msg = static_cast<const MSG *>(message);
     const auto closeMainWindow = [this] {
-        // Queued: closing may show a box, which should not run inside this
-        // message.
+        // As its close box would: Qt refuses it while a box is open over the
+        // window, and the box shown by a failed save runs outside this message.
         if (mainWindow_)
-            QTimer::singleShot(0, mainWindow_, [window = mainWindow_] { window->close(); });
+            PostMessageW(reinterpret_cast<HWND>(mainWindow_->winId()), WM_CLOSE, 0, 0);
     };
     switch (msg->message) {
         case WM_ACTIVATE:
-            if (LOWORD(msg->wParam) != WA_INACTIVE && !IsIconic(msg->hwnd)) {
+            if (LOWORD(msg->wParam) != WA_INACTIVE) {
                 // What was active last among the windows it owns: the main
-                // window, or a box open over it.
-                QTimer::singleShot(0, this, [hwnd = msg->hwnd, main = mainWindow_] {
+                // window, or a box open over it. Queued, since Windows may
+                // activate a minimised window before it restores it.
+                QTimer::singleShot(0, this, [this] {
+                    const auto hwnd = reinterpret_cast<HWND>(winId());
+                    if (IsIconic(hwnd) || !mainWindow_)
+                        return;
                     HWND last = GetLastActivePopup(hwnd);
-                    if (last == hwnd && main)
-                        last = reinterpret_cast<HWND>(main->winId());
+                    if (last == hwnd)
+                        last = reinterpret_cast<HWND>(mainWindow_->winId());
                     SetForegroundWindow(last);
                 });
             }
@@ -85,12 +80,22 @@ bool ApplicationWindow::nativeEvent(const QByteArray &eventType, void *message, 
             *result = 0;
             return true;
         case WM_SYSCOMMAND:
-            if ((msg->wParam & 0xFFF0) == SC_CLOSE) {
-                closeMainWindow();
-                *result = 0;
-                return true;
+            switch (msg->wParam & 0xFFF0) {
+                case SC_CLOSE:
+                    closeMainWindow();
+                    *result = 0;
+                    return true;
+                case SC_MINIMIZE:
+                    // A box open over the main window is owned by that window,
+                    // not by this one, and would stay on screen without it.
+                    if (QGuiApplication::modalWindow()) {
+                        *result = 0;
+                        return true;
+                    }
+                    return false;
+                default:
+                    return false;
             }
-            return false;
         default:
             return false;
     }

@@ -8,16 +8,15 @@
 // of its own, captioned with the application's title, which owns the main
 // window: the button then shows that title ("Pictoclip") while the main
 // window keeps its caption, and minimising from the taskbar hides the
-// program's windows with it. The main window stands in for it: activating it
-// activates the main window (or the box open over it), and closing it closes
-// the main window. Elsewhere the main window's own button stands for the
-// program, and this does nothing.
+// program's windows with it (not while a box is open). The main window stands in for it: activating
+// it activates the main window (or the box open over it), and closing it closes the main window.
+// Elsewhere the main window's own button stands for the program, and this does nothing.
 class ApplicationWindow : public QWindow {
 public:
     ApplicationWindow();
 
-    // Makes `window`, not yet shown, the owned main window, whose close ends
-    // the program.
+    // Makes `window`, not yet shown, the owned main window. Qt then no
+    // longer ends the program when it closes: the program's own code must.
     void own(QWidget *window);
     // Whether minimising the program is minimising this window.
     static constexpr bool canMinimize()
@@ -33,7 +32,6 @@ public:
     void minimize();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
 
 private:

@@ -143,6 +143,7 @@ void TfmMain::closeEvent(QCloseEvent *event)
     runGuarded([&] {
         FormClose();
         event->accept();
+        emit closed();
     });
 }
 

@@ -26,6 +26,11 @@ public:
     void setHelpWindow(TfmHelp *help) { helpWindow = help; }
     TfmHelp *help() const { return helpWindow; }
 
+signals:
+    // The user's close went through: the settings are stored, the window goes.
+    void closed();
+
+public:
     void st1Click(TileWidget *tile);
     void DeSelectAllButtons();
     void btnCopyClick();

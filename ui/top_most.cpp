@@ -58,7 +58,10 @@ TopMostWindow::~TopMostWindow()
 
 QWidget *TopMostWindow::current()
 {
-    return registered().empty() ? nullptr : registered().back()->window_.data();
+    const auto &windows = registered();
+    const auto live = std::find_if(windows.rbegin(), windows.rend(),
+                                   [](const TopMostWindow *w) { return !w->window_.isNull(); });
+    return live == windows.rend() ? nullptr : (*live)->window_.data();
 }
 
 TopMostSuspension::TopMostSuspension()

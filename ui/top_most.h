@@ -13,7 +13,7 @@ public:
     TopMostWindow(const TopMostWindow &) = delete;
     TopMostWindow &operator=(const TopMostWindow &) = delete;
 
-    // The window of the TopMostWindow made last of those alive now, or null.
+    // The newest window of the TopMostWindows alive now, or null.
     static QWidget *current();
 
 private:

@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QShortcut>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
@@ -433,9 +434,10 @@ TEST_F(MainWindowTest, SystemMenuGreysMinimizeAndMaximize)
     showActive();
     openMenuWindow = reinterpret_cast<HWND>(window->winId());
     openMenuStates = {};
-    SetTimer(nullptr, 0, 300, ReadOpenSystemMenu);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 300, ReadOpenSystemMenu);
     // Returns once the menu has closed.
     SendMessageW(openMenuWindow, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+    KillTimer(nullptr, timer);  // had the menu not opened, it would fire in a later test
     ASSERT_TRUE(openMenuStates.read) << "the system menu did not open";
     const struct {
         const char *item;
@@ -467,18 +469,22 @@ TEST_F(MainWindowTest, BadSizeAbandonsCloseUntilFixed)
     showActive();
     moveFrame(window.get(), QPoint(50, 60));
     window->eFontSize->setText("abc");
+    // The program ends on this signal.
+    QSignalSpy closed(window.get(), &TfmMain::closed);
     SeenBox seen;
     EXPECT_FALSE(closeWindow(&seen));
     ASSERT_TRUE(seen.seen);
     EXPECT_EQ(seen.text, "'abc' is not a valid integer value.");
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(closed.count(), 0);
     EXPECT_EQ(ReadFile(file), "[Form]\r\nLeft=50\r\nTop=60\r\n");
 
     window->eFontSize->setText("22");
     SeenBox none;
     EXPECT_TRUE(closeWindow(&none));
     EXPECT_FALSE(none.seen);
+    EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(ReadFile(file), "[Form]\r\nLeft=50\r\nTop=60\r\n[Font]\r\nSize=22\r\n");
 }
 

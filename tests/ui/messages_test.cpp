@@ -150,17 +150,27 @@ TEST(Messages, TopMostWindowStepsBackWhileABoxIsOpen)
     EXPECT_EQ(window.windowHandle(), native) << "the native window was made anew";
 }
 
-// A window made anew before the old one goes, as a reopened window is.
-TEST(Messages, TopMostWindowOutlivingAnEarlierOneStaysCurrent)
+// Windows registered one after the other and ending in either order, as a
+// window made anew before the old one goes.
+TEST(Messages, NewestLiveTopMostWindowIsCurrent)
 {
-    QWidget first;
-    QWidget second;
-    auto older = std::make_unique<TopMostWindow>(&first);
-    auto newer = std::make_unique<TopMostWindow>(&second);
-    older.reset();
-    EXPECT_EQ(TopMostWindow::current(), &second);
-    newer.reset();
-    EXPECT_EQ(TopMostWindow::current(), nullptr);
+    for (const bool olderEndsFirst : {true, false}) {
+        SCOPED_TRACE(olderEndsFirst ? "older ends first" : "newer ends first");
+        QWidget first;
+        QWidget second;
+        auto older = std::make_unique<TopMostWindow>(&first);
+        auto newer = std::make_unique<TopMostWindow>(&second);
+        if (olderEndsFirst) {
+            older.reset();
+            EXPECT_EQ(TopMostWindow::current(), &second);
+        } else {
+            newer.reset();
+            EXPECT_EQ(TopMostWindow::current(), &first);
+        }
+        older.reset();
+        newer.reset();
+        EXPECT_EQ(TopMostWindow::current(), nullptr);
+    }
 }
 
 }  // namespace

@@ -97,6 +97,7 @@ check "X taskbar shows the same button" Pictoclip "$(x_taskbar)"
 # the heart: each tile draws its own glyph or the fallback, never nothing, and
 # never the empty box a font draws for a glyph it lacks, alike on every tile.
 faces=$(tile_faces)
+check "every tile measured" 18 "$(grep -c . <<<"$faces")"
 check "every tile draws its symbol" "" "$(awk '$2 < 20 { printf "%s ", $1 }' <<<"$faces")"
 check "no two tiles look alike" "" "$(awk 'seen[$3]++ { printf "%s ", $1 }' <<<"$faces")"
 
@@ -181,10 +182,14 @@ e2e_pids+=("$app_pid")
 wait_for 60 bash -c "wine 'C:\\probe\\win_probe.exe' taskbar Pictoclip 2>/dev/null | grep -q minimized"
 check "minimised to its taskbar button when the launcher asks so without activation" \
     "Pictoclip minimized" "$(probe taskbar Pictoclip)"
-check "main window hidden while minimised" no "$(yes_no has_window PictoClip)"
+check "main window hidden while minimised" "error: no such window" "$(probe state PictoClip)"
 # As a click on the button would: the program is restored, its main window
-# shown and activated.
-xdotool windowactivate "$(xdotool search --name '^Pictoclip$' | head -n 1)" 2>/dev/null
+# shown and activated. The button's X window is unmapped while minimised, and
+# xdotool's own match ignores case.
+for id in $(xdotool search --name '^Pictoclip$' 2>/dev/null); do
+    [[ $(xdotool getwindowname "$id" 2>/dev/null) == Pictoclip ]] && break
+done
+xdotool windowactivate "$id" 2>/dev/null
 wait_for 20 has_window PictoClip
 check "restored from its taskbar button" "Pictoclip normal" "$(probe taskbar PictoClip)"
 # Windows' own foreground window: the window manager may still be handing
