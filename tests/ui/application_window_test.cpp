@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <filesystem>
 
+#include "app/show_window.h"
 #include "tests/test_util.h"
 #include "tests/ui/modal_helpers.h"
 #include "ui/main.h"
@@ -29,9 +31,15 @@ protected:
     void SetUp() override
     {
         application.own(&window);
-        window.show();
         button = reinterpret_cast<HWND>(application.winId());
         main = reinterpret_cast<HWND>(window.winId());
+    }
+
+    void showActive()
+    {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     }
 
     // Runs `act` while a box is open over the main window, then closes it.
@@ -58,6 +66,7 @@ protected:
 // application, that owns the main window.
 TEST_F(ApplicationWindowTest, HoldsTheButtonAndOwnsTheMainWindow)
 {
+    window.show();
     wchar_t title[64] = {};
     GetWindowTextW(button, title, 64);
     EXPECT_EQ(QString::fromWCharArray(title), applicationTitle());
@@ -75,6 +84,7 @@ TEST_F(ApplicationWindowTest, HoldsTheButtonAndOwnsTheMainWindow)
 // stored and gone, kept open by a failed save, refused while a box is open.
 TEST_F(ApplicationWindowTest, CloseOnTheButtonClosesTheMainWindow)
 {
+    window.show();
     QSignalSpy closed(&window, &TfmMain::closed);
     SendMessageW(button, WM_SYSCOMMAND, SC_CLOSE, 0);
     QTRY_COMPARE(closed.count(), 1);
@@ -84,6 +94,7 @@ TEST_F(ApplicationWindowTest, CloseOnTheButtonClosesTheMainWindow)
 
 TEST_F(ApplicationWindowTest, CloseOnTheButtonKeepsTheWindowWhenTheSaveFails)
 {
+    window.show();
     QSignalSpy closed(&window, &TfmMain::closed);
     window.eFontSize->setText("abc");
     SeenBox seen;
@@ -98,9 +109,13 @@ TEST_F(ApplicationWindowTest, CloseOnTheButtonKeepsTheWindowWhenTheSaveFails)
 
 TEST_F(ApplicationWindowTest, CloseAndMinimiseOnTheButtonWaitForAnOpenBox)
 {
+    window.show();
     QSignalSpy closed(&window, &TfmMain::closed);
     withBoxOpen([&] {
         SendMessageW(button, WM_SYSCOMMAND, SC_CLOSE, 0);
+        // Qt disables the windows a box blocks, and a disabled window gets no
+        // system command from the menu; a program's command still comes.
+        EnableWindow(button, TRUE);
         SendMessageW(button, WM_SYSCOMMAND, SC_MINIMIZE, 0);
         QTest::qWait(200);
         EXPECT_EQ(closed.count(), 0);
@@ -111,30 +126,43 @@ TEST_F(ApplicationWindowTest, CloseAndMinimiseOnTheButtonWaitForAnOpenBox)
     EXPECT_FALSE(fs::exists(dir / "pictoclip.ini"));
 }
 
-// Minimise on the button hides the program's windows; restore shows them.
-TEST_F(ApplicationWindowTest, MinimiseAndRestoreOnTheButtonHideAndShowTheMainWindow)
+// A minimised start hides the main window with the button's window; each
+// way of restoring that window shows the main window again and activates it.
+TEST_F(ApplicationWindowTest, RestoringTheMinimisedStartShowsTheMainWindow)
 {
-    SendMessageW(button, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-    EXPECT_TRUE(IsIconic(button));
-    EXPECT_FALSE(IsWindowVisible(main));
-    SendMessageW(button, WM_SYSCOMMAND, SC_RESTORE, 0);
-    EXPECT_FALSE(IsIconic(button));
-    EXPECT_TRUE(IsWindowVisible(main));
+    const struct {
+        const char *how;
+        void (*restore)(HWND);
+    } ways[] = {
+        {"the system menu's Restore",
+         [](HWND w) { SendMessageW(w, WM_SYSCOMMAND, SC_RESTORE, 0); }},
+        {"ShowWindow", [](HWND w) { ShowWindow(w, SW_RESTORE); }},
+        {"OpenIcon", [](HWND w) { OpenIcon(w); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.how);
+        showAsRequested(&window, pictoclip::ShowRequest::MinimizedWithoutActivation, &application);
+        ASSERT_TRUE(IsIconic(button));
+        EXPECT_FALSE(IsWindowVisible(main));
+        way.restore(button);
+        QTRY_VERIFY(IsWindowVisible(main));
+        EXPECT_FALSE(IsIconic(button));
+        QTRY_COMPARE(GetForegroundWindow(), main);
+    }
 }
 
-// Activating the button (a click on it, Alt+Tab) brings forward the main
-// window, or the box open over it.
+// Activating the button (a click on it, Alt+Tab) brings the main window
+// forward. (While a box is open the button's window is disabled, and Windows
+// itself activates the box.)
 TEST_F(ApplicationWindowTest, ActivatingTheButtonActivatesWhatWasActiveLast)
 {
+    showActive();
+    // Settled first, so that the window manager's own focus does not pass
+    // for the hand-over.
+    QTest::qWait(300);
     SetForegroundWindow(button);
+    ASSERT_EQ(GetForegroundWindow(), button);
     QTRY_COMPARE(GetForegroundWindow(), main);
-
-    withBoxOpen([&] {
-        const HWND box = GetForegroundWindow();
-        ASSERT_NE(box, main);
-        SetForegroundWindow(button);
-        QTRY_COMPARE(GetForegroundWindow(), box);
-    });
 }
 
 }  // namespace

@@ -186,10 +186,12 @@ check "main window hidden while minimised" "error: no such window" "$(probe stat
 # As a click on the button would: the program is restored, its main window
 # shown and activated. The button's X window is unmapped while minimised, and
 # xdotool's own match ignores case.
+button=
 for id in $(xdotool search --name '^Pictoclip$' 2>/dev/null); do
-    [[ $(xdotool getwindowname "$id" 2>/dev/null) == Pictoclip ]] && break
+    [[ $(xdotool getwindowname "$id" 2>/dev/null) == Pictoclip ]] && button=$id && break
 done
-xdotool windowactivate "$id" 2>/dev/null
+check "the button's X window found" yes "$(yes_no test -n "$button")"
+xdotool windowactivate "$button" 2>/dev/null
 wait_for 20 has_window PictoClip
 check "restored from its taskbar button" "Pictoclip normal" "$(probe taskbar PictoClip)"
 # Windows' own foreground window: the window manager may still be handing
