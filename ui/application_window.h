@@ -7,10 +7,11 @@
 // The program's taskbar button. On Windows it belongs to a window of no size
 // of its own, captioned with the application's title, which owns the main
 // window: the button then shows that title ("Pictoclip") while the main
-// window keeps its caption, and minimising from the taskbar hides the
-// program's windows with it (not while a box is open). The main window stands in for it: activating
-// it activates the main window (or the box open over it), and closing it closes the main window.
-// Elsewhere the main window's own button stands for the program, and this does nothing.
+// window keeps its caption. The button's window stands in for the main
+// window: activating it activates the main window, closing it closes the
+// main window, and minimising it hides the program's windows with it (not
+// while a box is open). Elsewhere the main window's own button stands for
+// the program, and this does nothing.
 class ApplicationWindow : public QWindow {
 public:
     ApplicationWindow();

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <functional>
 
 #include "app/show_window.h"
 #include "tests/test_util.h"
