@@ -7,7 +7,7 @@ set -euo pipefail
 
 run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libacl1-dev libattr1-dev
               fonts-dejavu-core fonts-symbola fonts-liberation2)
-test_packages=("${run_packages[@]}" libgtest-dev googletest clang clang-format libclang-rt-14-dev
+test_packages=("${run_packages[@]}" libgtest-dev googletest clang clang-format libclang-rt-dev
                xvfb openbox icewm fluxbox xfwm4 xdotool xclip x11-utils imagemagick procps
                xfce4-settings dbus-daemon desktop-file-utils at-spi2-core python3-pyatspi libglib2.0-bin
                x11-xserver-utils fontconfig
