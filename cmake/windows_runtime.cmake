@@ -23,10 +23,15 @@ function(pictoclip_install_windows_runtime destination)
             DESTINATION ${destination})
     install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>
             DESTINATION ${destination}/platforms)
-    # The style Qt picks on Windows when its plugin is there; without it the
-    # controls would be drawn in the plain Windows 95 look.
-    install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin>
-            DESTINATION ${destination}/styles)
+    # The styles Qt picks on Windows when their plugin is there; without it
+    # the controls would be drawn in the plain Windows 95 look. Qt 6.7 made
+    # the Vista and Windows 11 styles one plugin.
+    if(TARGET Qt6::QModernWindowsStylePlugin)
+        set(style Qt6::QModernWindowsStylePlugin)
+    else()
+        set(style Qt6::QWindowsVistaStylePlugin)
+    endif()
+    install(FILES $<TARGET_FILE:${style}> DESTINATION ${destination}/styles)
 endfunction()
 
 # The copies in the folder without their symbols: a third of the size.
