@@ -18,6 +18,7 @@
 #include <QWindow>
 
 #include <memory>
+#include <string>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -25,8 +26,8 @@
 
 #include "app/show_window.h"
 #include "core/palette.h"
-#include "core/snippet.h"
 #include "tests/app/show_request_name.h"
+#include "tests/core/expected_snippets.h"
 #include "tests/test_util.h"
 #include "tests/ui/modal_helpers.h"
 #include "ui/fonts.h"
@@ -169,12 +170,10 @@ TEST_F(MainWindowTest, CopyWithoutSelectionShowsMessageAndKeepsClipboard)
 
 TEST_F(MainWindowTest, EveryTileCopiesItsOwnSnippet)
 {
-    for (const pictoclip::SymbolTile &t : pictoclip::kPalette) {
-        click(tile(t.controlName.data()));
+    for (const auto &[control, snippet] : pictoclip::test::kExpectedSnippets) {
+        click(tile(std::string(control).c_str()));
         click(window->btnCopy);
-        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
-                  pictoclip::BuildSymbolHtml(t, "20"))
-            << t.controlName;
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), snippet) << control;
     }
 }
 
