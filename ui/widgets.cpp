@@ -42,6 +42,7 @@ QLabel *makeLabel(const QString &name, const QString &text, const QFont &font, c
 
 Panel::Panel(QWidget *parent) : QFrame(parent)
 {
+    installAccessibleRoles();
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(1);
 }
@@ -82,20 +83,36 @@ private:
     TileWidget *tile() const { return static_cast<TileWidget *>(widget()); }
 };
 
-QAccessibleInterface *tileAccessible(const QString &className, QObject *object)
+// The roles a screen reader tells the windows apart by: a top-level
+// window of our own is a frame (Qt's default for a plain widget is a
+// filler), a panel a panel (not, as for any QFrame, a frame, which a
+// screen reader would take for the window).
+QAccessibleInterface *accessibleRole(const QString &className, QObject *object)
 {
-    if (className == QLatin1String("TileWidget") && object && object->isWidgetType())
-        return new TileAccessible(static_cast<TileWidget *>(object));
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    auto *widget = static_cast<QWidget *>(object);
+    if (className == QLatin1String("TileWidget"))
+        return new TileAccessible(static_cast<TileWidget *>(widget));
+    if (className == QLatin1String("Panel"))
+        return new QAccessibleWidget(widget, QAccessible::Pane);
+    if (className == QLatin1String("QWidget") && widget->isWindow())
+        return new QAccessibleWidget(widget, QAccessible::Window);
     return nullptr;
 }
 
 }  // namespace
 
+void installAccessibleRoles()
+{
+    static const bool installed = (QAccessible::installFactory(accessibleRole), true);
+    Q_UNUSED(installed);
+}
+
 TileWidget::TileWidget(const pictoclip::SymbolTile &tile, int points, QWidget *parent)
     : QWidget(parent), tile_(tile), faceColor_(palette().color(QPalette::Button))
 {
-    static const bool factoryInstalled = (QAccessible::installFactory(tileAccessible), true);
-    Q_UNUSED(factoryInstalled);
+    installAccessibleRoles();
     setObjectName(qt_text::fromUtf8(tile.controlName));
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -16,6 +16,10 @@ namespace pictoclip {
 struct SymbolTile;
 }
 
+// Gives the program's widgets their roles for assistive technology; called
+// before a window is built, since an object keeps the role it first had.
+void installAccessibleRoles();
+
 // Sets one colour of a widget's palette.
 void setPaletteColor(QWidget *widget, QPalette::ColorRole role, const QColor &color);
 

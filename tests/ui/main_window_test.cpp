@@ -679,6 +679,19 @@ TEST_F(MainWindowTest, ControlsTellAssistiveTechnologyWhatTheyAre)
     EXPECT_FALSE(accessible(about.Memo1, QAccessible::Name).isEmpty());
 }
 
+// A screen reader takes the first frame or dialog above a control for its
+// window and speaks only for the active one: the panels must not be frames.
+TEST_F(MainWindowTest, WindowsAndPanelsHaveTheirRolesForAssistiveTechnology)
+{
+    auto role = [](QObject *o) { return QAccessible::queryAccessibleInterface(o)->role(); };
+    EXPECT_EQ(role(window.get()), QAccessible::Window);
+    EXPECT_EQ(role(window->Panel1), QAccessible::Pane);
+    EXPECT_EQ(role(window->Panel2), QAccessible::Pane);
+    TfmHelp about(window.get());
+    EXPECT_EQ(role(&about), QAccessible::Dialog);
+    EXPECT_EQ(role(about.Panel1), QAccessible::Pane);
+}
+
 // Each tile is a radio button to assistive technology: checked while red,
 // and picked by its press action alone, which is a click.
 TEST_F(MainWindowTest, TilesAreRadioButtonsToAssistiveTechnology)
