@@ -207,8 +207,21 @@ bool answerTextCall(const QDBusMessage &message, const QDBusConnection &connecti
         const int end = arguments.at(1).toInt() == -1 ? length : clamped(arguments.at(1).toInt());
         if (end <= start)
             return reply({-1, -1, 0, 0});
+        // Within a shown line the first and the last character bound all.
+        QList<int> lines = shownLineStarts(object->object());
+        if (lines.isEmpty()) {
+            lines.append(0);
+            for (qsizetype at = text.indexOf(u'\n'); at >= 0; at = text.indexOf(u'\n', at + 1))
+                lines.append(int(at + 1));
+        }
+        lines.append(length);
         QRect extents;
-        for (int offset = start; offset < end; ++offset) extents |= field->characterRect(offset);
+        for (qsizetype line = 0; line + 1 < lines.size(); ++line) {
+            const int from = std::max(start, lines.at(line));
+            const int to = std::min(end, lines.at(line + 1));
+            if (from < to)
+                extents |= field->characterRect(from) | field->characterRect(to - 1);
+        }
         extents = inCoordinates(extents, object, arguments.at(2).toUInt());
         return reply({extents.x(), extents.y(), extents.width(), extents.height()});
     }

@@ -66,18 +66,18 @@ Get_naming_a_method org.freedesktop.DBus.Properties.Get org.a11y.atspi.Component
 CALLS
 # Text calls at every kind of offset, as a screen reader sends them with the
 # caret at the end: each once hung the program for good.
-text_answers() {  # text_answers NAME
+text_answers() {  # text_answers ROLE NAME
     local answers
-    answers=$(timeout 120 /usr/bin/python3 "${client[@]}" text text "$1" 2>>"$e2e_work/client.log")
+    answers=$(timeout 120 /usr/bin/python3 "${client[@]}" text "$1" "$2" 2>>"$e2e_work/client.log")
     grep -m 20 FAILED <<<"$answers"
     tail -n 1 <<<"$answers"
 }
 check "the size field answers every text call rightly" "0 wrong answers" \
-    "$(text_answers "Font size in points" | tee /dev/stderr | tail -n 1)"
+    "$(text_answers "spin button" "Font size in points" | tee /dev/stderr | tail -n 1)"
 click_at 16 175
 wait_for 20 eval 'atspi names text | grep -qx "Usage notes"' || { cat "$e2e_work/client.log"; exit 1; }
 check "About's text answers every text call rightly" "0 wrong answers" \
-    "$(text_answers "Usage notes" | tee /dev/stderr | tail -n 1)"
+    "$(text_answers text "Usage notes" | tee /dev/stderr | tail -n 1)"
 xdotool key Escape
 wait_for 10 no_window "About PictoClip"
 # A round trip after the calls: had one killed the program, this finds it gone.

@@ -27,11 +27,18 @@ def walk(node):
             yield from walk(child)
 
 
-def control(app, role, name):
+def role(node):
+    """The node's role's name; at-spi 2.46 calls a button a "push button",
+    later ones a "button"."""
+    name = node.getRoleName()
+    return "push button" if name == "button" else name
+
+
+def control(app, role_name, name):
     for node in walk(app):
-        if node.getRoleName() == role and node.name == name:
+        if role(node) == role_name and node.name == name:
             return node
-    sys.exit(f"no {role} named {name!r}")
+    sys.exit(f"no {role_name} named {name!r}")
 
 
 def accessibility_bus():
@@ -57,8 +64,7 @@ def text_calls(node):
     the whole text."""
     bus = accessibility_bus()
     name, path = node.get_application().app.bus_name, node.path
-    single_line = node.getRoleName() == "text" and not node.getState().contains(
-        pyatspi.STATE_MULTI_LINE)
+    single_line = not node.getState().contains(pyatspi.STATE_MULTI_LINE)
     failures = []
 
     def call(method, signature, arguments, reply):
@@ -139,26 +145,26 @@ def main(command, *arguments):
     app = application("PictoClip")
     if command == "tree":
         for node in walk(app):
-            print(f"{node.getRoleName()}: {node.name!r}")
+            print(f"{role(node)}: {node.name!r}")
     elif command == "objects":
         window = app.getChildAtIndex(0)
-        tile = next(n for n in walk(app) if n.getRoleName() == "radio button")
+        tile = next(n for n in walk(app) if role(n) == "radio button")
         print(app.app.bus_name, window.path, window.getChildAtIndex(0).path, tile.path)
     elif command == "names":
-        (role,) = arguments
-        print("\n".join(n.name for n in walk(app) if n.getRoleName() == role))
+        (role_name,) = arguments
+        print("\n".join(n.name for n in walk(app) if role(n) == role_name))
     elif command == "press":
-        role, name = arguments
-        action = control(app, role, name).queryAction()
+        role_name, name = arguments
+        action = control(app, role_name, name).queryAction()
         names = [action.getName(i) for i in range(action.nActions)]
         action.doAction(names.index("Press"))
     elif command == "state":
-        role, name = arguments
-        checked = control(app, role, name).getState().contains(pyatspi.STATE_CHECKED)
+        role_name, name = arguments
+        checked = control(app, role_name, name).getState().contains(pyatspi.STATE_CHECKED)
         print("checked" if checked else "not checked")
     elif command == "text":
-        role, name = arguments
-        text_calls(control(app, role, name))
+        role_name, name = arguments
+        text_calls(control(app, role_name, name))
     else:
         sys.exit(f"unknown command {command!r}")
 
