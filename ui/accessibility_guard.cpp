@@ -228,11 +228,12 @@ bool answerTextCall(const QDBusMessage &message, const QDBusConnection &connecti
     return false;
 }
 
-// Qt 6.4's adaptor reads the arguments it expects without counting them: a
-// second one from every Properties call, which GetAll has not
-// (QTBUG-107897), the first from a DoAction sent without one. This stands in
-// front of it and hands it only calls whose arguments are those the object
-// declares; the rest get an error.
+// Qt's adaptor reads the arguments it expects without counting them: a
+// second one from every Properties call, which GetAll has not, the first
+// from a DoAction sent without one. This stands in front of it and hands it
+// only calls whose arguments are those the object declares; the rest get an
+// error. Qt 6.4.2 and 6.8.2 die of the same calls, so it is the same guard
+// for both.
 class Guard : public QDBusVirtualObject {
 public:
     Guard(QDBusVirtualObject *bridge, QObject *parent) : QDBusVirtualObject(parent), bridge(bridge)

@@ -48,8 +48,8 @@ for object in "$window" "$panel"; do
     check "GetAll on ${object##*/} is answered" yes \
         "$(yes_no grep -q 'org.freedesktop.DBus.Error.NotSupported' <<<"$answer")"
 done
-# Other calls with fewer arguments than Qt 6.4 reads, each of which killed
-# the program: refused with an error, to the application too.
+# Other calls with fewer arguments than Qt reads (6.4 and 6.8 alike), each
+# of which killed the program: refused with an error, to the application too.
 while read -r what method arguments; do
     for object in "$window" "$panel" "$tile" /org/a11y/atspi/accessible/root; do
         # shellcheck disable=SC2086  # the arguments are words
@@ -63,6 +63,8 @@ DoAction_without_an_index org.a11y.atspi.Action.DoAction
 GetChildAtIndex_without_an_index org.a11y.atspi.Accessible.GetChildAtIndex
 Get_without_a_property org.freedesktop.DBus.Properties.Get org.a11y.atspi.Accessible
 Get_naming_a_method org.freedesktop.DBus.Properties.Get org.a11y.atspi.Component AccessibleAtPoint
+Set_without_a_value org.freedesktop.DBus.Properties.Set org.a11y.atspi.Accessible Name
+GetTextAtOffset_without_a_boundary org.a11y.atspi.Text.GetTextAtOffset 2
 CALLS
 # Text calls at every kind of offset, as a screen reader sends them with the
 # caret at the end: each once hung the program for good.
