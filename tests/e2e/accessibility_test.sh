@@ -13,13 +13,7 @@ cp "$1" "$app_dir/PictoClip"
 client=("$(dirname "$0")/atspi_client.py")
 start_x
 start_session_bus
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$e2e_work/atspi.log" 2>&1 &
-e2e_pids+=($!)
-a11y_bus() {
-    gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
-        --method org.a11y.Bus.GetAddress 2>/dev/null | sed -n "s/^('\(.*\)',)\$/\1/p"
-}
-wait_for 10 eval '[[ -n $(a11y_bus) ]]' || { echo "no accessibility bus"; cat "$e2e_work/atspi.log"; exit 1; }
+start_accessibility_bus
 # What a screen reader does as it starts.
 gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
     --method org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # PictoClip under the screen reader Orca, driven by keys alone, checked by
-# what Orca says. Orca's speech server here is speech_log.py, which speaks
+# what Orca says. Orca's speech server here is orca/speech_log.py, which speaks
 # nothing (a real one would wait for a sound device) and writes down each
 # utterance. Orca starts before the program, which reads at its start
 # whether a screen reader runs.
@@ -13,13 +13,7 @@ mkdir -p "$app_dir"
 cp "$1" "$app_dir/PictoClip"
 start_x
 start_session_bus
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$e2e_work/atspi.log" 2>&1 &
-e2e_pids+=($!)
-a11y_bus() {
-    gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
-        --method org.a11y.Bus.GetAddress 2>/dev/null | sed -n "s/^('\(.*\)',)\$/\1/p"
-}
-wait_for 10 eval '[[ -n $(a11y_bus) ]]' || { echo "no accessibility bus"; cat "$e2e_work/atspi.log"; exit 1; }
+start_accessibility_bus
 
 # No braille and no tutorial hints: what Orca says is the same on every
 # machine.
@@ -34,25 +28,26 @@ cat >"$prefs/user-settings.conf" <<'SETTINGS'
 SETTINGS
 export PICTOCLIP_SPEECH_LOG="$e2e_work/said"
 : >"$PICTOCLIP_SPEECH_LOG"
-# Through python3, so that its process is not named "orca": Orca refuses
-# to start while another of that name runs for the same user, such as the
-# desktop's own or another test's.
-PYTHONPATH="$(cd "$(dirname "$0")" && pwd)" /usr/bin/python3 /usr/bin/orca -u "$prefs" \
+# orca/ holds the silent speech server, and the launcher that lets this
+# Orca run beside any other.
+orca_dir="$(cd "$(dirname "$0")" && pwd)/orca"
+PYTHONPATH="$orca_dir" /usr/bin/python3 "$orca_dir/run_orca.py" -u "$prefs" \
     >"$e2e_work/orca.log" 2>&1 &
 e2e_pids+=($!)
 
 # What Orca has said so far, one utterance a line.
 spoken() { cat "$PICTOCLIP_SPEECH_LOG"; }
 heard=0
-# Presses KEYS (xdotool key's arguments), then waits (at most 10 s) until
+# Where, counted from what the last check heard, Orca first said TEXT.
+said_at() { spoken | tail -n +$((heard + 1)) | grep -n -m 1 -F -- "$1" | cut -d: -f1; }
+# Presses KEYS (xdotool key's arguments), then waits (at most 20 s) until
 # Orca says TEXT, and sets last_said to what it said then; later checks
 # look at what it said after that. A failure shows what it said.
 check_said() {  # check_said DESCRIPTION TEXT [KEY...]
-    local description=$1 text=$2 deadline=$((SECONDS + 10)) at
+    local description=$1 text=$2 deadline=$((SECONDS + 20)) at
     shift 2
     (($# == 0)) || xdotool key --delay 120 "$@"
-    until at=$(spoken | tail -n +$((heard + 1)) | grep -n -m 1 -F -- "$text" | cut -d: -f1)
-        [[ -n $at ]] || ((SECONDS >= deadline)); do
+    until at=$(said_at "$text"); [[ -n $at ]] || ((SECONDS >= deadline)); do
         sleep 0.1
     done
     check "$description" yes "$(yes_no test -n "$at")"
@@ -69,15 +64,18 @@ press_until_said() {  # press_until_said COUNT TEXT KEY
     local count=$1 text=$2 key=$3 at
     for ((i = 0; i < count; i++)); do
         xdotool key "$key"
-        wait_for 3 eval 'at=$(spoken | tail -n +$((heard + 1)) | grep -n -m 1 -F -- "$text" | cut -d: -f1); [[ -n $at ]]' &&
-            { heard=$((heard + at)); return 0; }
+        if wait_for 3 eval 'at=$(said_at "$text"); [[ -n $at ]]'; then
+            heard=$((heard + at))
+            return 0
+        fi
     done
     return 1
 }
 clipboard() { xclip -o -selection clipboard 2>/dev/null; }
 
 # Its greeting, once it listens to the desktop.
-wait_for 30 eval "spoken | grep -q ." || { echo "Orca did not start"; cat "$e2e_work/orca.log"; exit 1; }
+wait_for 30 eval "spoken | grep -q ." ||
+    { echo "Orca did not start"; cat "$e2e_work/orca.log"; exit 1; }
 heard=$(spoken | wc -l)
 launch "$app_dir/PictoClip"
 check_said "the start says the window" "PictoClip"
@@ -98,7 +96,8 @@ check_said "closing the message says the copy button again" "Ctrl+C, copy the HT
 # tiles stand; its left click on the current one picks it.
 check_said "flat review reads the tiles" "Victory hand" Insert+KP_Home KP_Up
 check_said "Orca's click picks the tile and says so" "Victory hand picked" KP_Divide
-check "flat review moves on to the next symbol" yes "$(yes_no press_until_said 4 "Thumbs up sign" KP_Right)"
+check "flat review moves on to the next symbol" yes \
+    "$(yes_no press_until_said 4 "Thumbs up sign" KP_Right)"
 check_said "a pick of another tile says that one" "Thumbs up sign picked" KP_Divide
 xdotool key space
 check_soon "the copy button, still focused, copies the picked tile" \
