@@ -333,7 +333,7 @@ void TileWidget::setFaceColor(const QColor &color)
         changed.checked = true;
         QAccessibleStateChangeEvent event(this, changed);
         QAccessible::updateAccessibility(&event);
-        if (isSelected() && QAccessible::isActive()) {
+        if (isSelected()) {
             auto *notice = window()->findChild<Notice *>(QString(), Qt::FindDirectChildrenOnly);
             if (!notice)
                 notice = new Notice(window());
