@@ -77,7 +77,9 @@ QAccessibleInterface *accessibleAt(const QString &path)
         return nullptr;
     bool ok = false;
     const QAccessible::Id id = path.mid(qsizetype(sizeof kObjects)).toUInt(&ok);
-    return ok ? QAccessible::accessibleInterface(id) : nullptr;
+    QAccessibleInterface *object = ok ? QAccessible::accessibleInterface(id) : nullptr;
+    // One whose widget is being destroyed is left to the bridge.
+    return object && object->isValid() ? object : nullptr;
 }
 
 // Where each shown line of a wrapping text field begins; none for a field
