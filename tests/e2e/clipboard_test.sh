@@ -32,7 +32,7 @@ copy_and_close() {
     exec 5>&- 10<&- 251<&-
     click_at $((8 + 16)) $((8 + 20))  # st1
     click_at $((152 + 45)) $((155 + 4 + 16))  # btnCopy
-    check "$1: copied" "$expected" "$(clipboard)"
+    check_soon "$1: copied" "$expected" clipboard
     close_request
     wait_for 20 exited
     check "$1: program ended" yes "$(yes_no exited)"
@@ -72,16 +72,21 @@ by_hand "with an argument" 'timeout 10 "$keeper" --pictoclip-keep-clipboard < <(
 # parts (INCR), and each as UTF8_STRING and, where it fits ISO 8859-1, STRING.
 keep() {  # keep TEXT: a keeper for TEXT, once it owns the clipboard
     local LC_ALL=C  # the length in bytes
+    local before
+    before=$("$selection_owner" CLIPBOARD)
     rm -f "$e2e_work/ready"
     "$keeper" < <(printf 'pictoclip-keeper 1 %d %d\n%s' $$ "${#1}" "$1") \
         > >(head -c 1 >"$e2e_work/ready") &
     e2e_pids+=($!)
     wait_for 10 test -s "$e2e_work/ready"
+    # Read from the new owner only, not from the one it replaced.
+    wait_for 10 eval '[[ $("$selection_owner" CLIPBOARD) != "$before" ]]'
 }
 digest() { md5sum | cut -d' ' -f1; }
 large=$(head -c 1500000 /dev/zero | tr '\0' x)end
-latin1=$'Gr\u00f6\u00dfe 20\u00b0'
-star=$'\u2605 20'
+# Written as bytes, so that they are the same texts in every locale.
+latin1=$'Gr\xc3\xb6\xc3\x9fe 20\xc2\xb0'
+star=$'\xe2\x98\x85 20'
 keep "$large"
 check "keeper serves a large text whole" "$(printf %s "$large" | digest)" "$(clipboard | digest)"
 other_copies
