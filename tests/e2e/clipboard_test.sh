@@ -30,7 +30,42 @@ clipboard() { xclip -o -selection clipboard 2>/dev/null; }
 keepers() { pgrep -f -x -- "$e2e_work/[^/]+/pictoclip-keeper(\.real)?"; }
 no_keeper() { [[ -z $(keepers) ]]; }
 manager_runs() { [[ $("$selection_owner" CLIPBOARD_MANAGER) != 0 ]]; }
+# Starts a clipboard manager (COMMAND...) and waits until it has announced
+# itself; sets manager to its process id. stop_manager ends it.
+start_manager() {  # start_manager NAME COMMAND...
+    "${@:2}" >"$e2e_work/$1.log" 2>&1 &
+    manager=$!
+    e2e_pids+=($manager)
+    wait_for 30 manager_runs || { echo "$1 did not start"; cat "$e2e_work/$1.log"; }
+    check "$1 runs" yes "$(yes_no manager_runs)"
+}
+stop_manager() {
+    kill "$manager"
+    wait "$manager" 2>/dev/null
+    wait_for 10 eval '! manager_runs'
+}
 expected="<font style='font-size:20pt;font-family:Wingdings'>A</font>"
+
+# Starts PictoClip (COMMAND...) and copies the first tile, once its window is
+# on the screen: on a busy machine a click can come while the window manager
+# still frames it.
+open_and_copy() {  # open_and_copy DESCRIPTION COMMAND...
+    launch "${@:2}"
+    wait_for 10 eval 'xwininfo -id "$win" | grep -q IsViewable'
+    click_at $((8 + 16)) $((8 + 20))  # st1
+    click_at $((152 + 45)) $((155 + 4 + 16))  # btnCopy
+    check_soon "$1: copied" "$expected" clipboard
+}
+# Waits for the program to end after a close request, asking again (at most
+# twice) while its window still shows: on a busy machine the window manager
+# may not yet have given it the focus that Alt+F4 goes to.
+await_end() {
+    local try
+    for try in 1 2 3; do
+        wait_for 10 exited && return
+        [[ $try == 3 ]] || ! has_window PictoClip || close_request
+    done
+}
 
 # Starts PictoClip (or COMMAND), copies the first tile and closes the
 # window. The launch leaves descriptors open as a launcher may: a pipe on 5
@@ -41,13 +76,10 @@ copy_and_close() {  # copy_and_close DESCRIPTION [COMMAND...]
     shift
     rm -f "$e2e_work/pipe"
     exec 5> >(cat >/dev/null; echo closed >"$e2e_work/pipe") 10</dev/null 251</dev/null
-    launch "${@:-$app_dir/PictoClip}"
+    open_and_copy "$description" "${@:-$app_dir/PictoClip}"
     exec 5>&- 10<&- 251<&-
-    click_at $((8 + 16)) $((8 + 20))  # st1
-    click_at $((152 + 45)) $((155 + 4 + 16))  # btnCopy
-    check_soon "$description: copied" "$expected" clipboard
     close_request
-    wait_for 20 exited
+    await_end
     check "$description: program ended" yes "$(yes_no exited)"
 }
 
@@ -68,10 +100,7 @@ other_copies() {
 # until the copy has landed, as one that is slow to answer.
 newer_copy_survives() {  # newer_copy_survives DESCRIPTION DELAY [PROGRAM [BUSY]]
     local case="$1, another copy ${2}s after the close" busy=${4:-} copier
-    launch "${3:-$app_dir/PictoClip}"
-    click_at $((8 + 16)) $((8 + 20))  # st1
-    click_at $((152 + 45)) $((155 + 4 + 16))  # btnCopy
-    check_soon "$case: copied" "$expected" clipboard
+    open_and_copy "$case" "${3:-$app_dir/PictoClip}"
     stopped=$busy
     [[ -z $busy ]] || kill -STOP "$busy"
     close_request
@@ -84,7 +113,7 @@ newer_copy_survives() {  # newer_copy_survives DESCRIPTION DELAY [PROGRAM [BUSY]
         kill -CONT "$busy"
         stopped=
     fi
-    wait_for 20 exited
+    await_end
     check "$case: program ended" yes "$(yes_no exited)"
     wait_for 10 no_keeper
     check "$case: no keeper left" yes "$(yes_no no_keeper)"
@@ -222,10 +251,7 @@ for stray in $(keepers); do kill "$stray"; done  # one left on the other display
 # A manager that is announced but refuses the hand-over, or never answers:
 # the keeper takes over all the same.
 for mode in refuse silent; do
-    "$fake_manager" $mode >/dev/null &
-    manager=$!
-    e2e_pids+=($manager)
-    wait_for 10 manager_runs
+    start_manager "$mode manager" "$fake_manager" $mode
     copy_and_close "with a manager that does not save ($mode)"
     check "$mode manager: still pasteable after closing" "$expected" "$(clipboard)"
     check "$mode manager: one keeper serves it" 1 "$(keepers | wc -w)"
@@ -235,9 +261,7 @@ for mode in refuse silent; do
     if [[ $mode == silent ]]; then
         for delay in "${race_delays[@]}"; do newer_copy_survives "$mode manager" "$delay"; done
     fi
-    kill "$manager"
-    wait "$manager" 2>/dev/null
-    wait_for 10 eval '! manager_runs'
+    stop_manager
 done
 
 # Real clipboard managers need a session bus: one of our own, so that we stop
@@ -246,28 +270,18 @@ export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" NO_AT_BRIDG
 start_session_bus
 
 # xfce4-clipman takes CLIPBOARD_MANAGER but never answers a hand-over.
-xfce4-clipman >"$e2e_work/clipman.log" 2>&1 &
-manager=$!
-e2e_pids+=($manager)
-wait_for 30 manager_runs || { echo "xfce4-clipman did not start"; cat "$e2e_work/clipman.log"; }
-check "xfce4-clipman runs" yes "$(yes_no manager_runs)"
+start_manager xfce4-clipman xfce4-clipman
 copy_and_close "with xfce4-clipman"
 check "with xfce4-clipman: still pasteable after closing" "$expected" "$(clipboard)"
 e2e_pids+=($(keepers))
 other_copies
 wait_for 10 no_keeper
 for delay in "${race_delays[@]}"; do newer_copy_survives "with xfce4-clipman" "$delay"; done
-kill "$manager"
-wait "$manager" 2>/dev/null
-wait_for 10 eval '! manager_runs'
+stop_manager
 
 # With a clipboard manager that saves (xfsettingsd's, which takes
 # SAVE_TARGETS): no keeper.
-xfsettingsd --no-daemon --disable-wm-check >"$e2e_work/manager.log" 2>&1 &
-manager=$!
-e2e_pids+=($manager)
-wait_for 30 manager_runs || { echo "clipboard manager did not start"; cat "$e2e_work/manager.log"; }
-check "clipboard manager runs" yes "$(yes_no manager_runs)"
+start_manager xfsettingsd xfsettingsd --no-daemon --disable-wm-check
 copy_and_close "with a manager"
 check "with a manager: still pasteable after closing" "$expected" "$(clipboard)"
 check "with a manager: no keeper started" yes "$(yes_no no_keeper)"
