@@ -270,9 +270,10 @@ void handOver()
     HandOverConnection connection(x11);
     if (!text.isEmpty() && connection.usable()) {
         if (const std::optional<xcb_timestamp_t> copied = connection.copyTime()) {
-            // Just after our copy, so that Qt takes the manager's or the
-            // keeper's clear as newer than its own copy (it ignores any
-            // other); the server refuses either once another program has
+            // Just after our copy, so that Qt takes the keeper's or the
+            // manager's claim as newer than its own copy (it ignores a clear
+            // that is not); the server refuses the keeper's claim, and a
+            // manager's made as of the request, once another program has
             // copied since. (Time wraps around after 49 days; 0 is "now".)
             const xcb_timestamp_t time = *copied + 1 == XCB_CURRENT_TIME ? 1 : *copied + 1;
             if (!connection.managerSaved(time) && connection.ownsClipboard())
