@@ -5,7 +5,7 @@
 # apt only for what is missing.
 set -euo pipefail
 
-run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libacl1-dev libattr1-dev
+run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libx11-dev libacl1-dev libattr1-dev
               fonts-dejavu-core fonts-symbola fonts-liberation2)
 test_packages=("${run_packages[@]}" libgtest-dev googletest clang clang-format libclang-rt-dev
                xvfb openbox icewm fluxbox xfwm4 xdotool xclip x11-utils imagemagick procps
