@@ -19,6 +19,8 @@ source tests/e2e/x11_session.sh
 source bench/results.sh
 set -e
 start_x
+# Tells the X server's time, which the keeper is handed as PictoClip hands it.
+c++ -O2 -o "$e2e_work/selection_owner" tests/e2e/selection_owner.cpp $(pkg-config --cflags --libs xcb)
 
 text="<font style='font-size:20pt;font-family:Wingdings'>A</font>"
 samples="$e2e_work/samples"
@@ -28,7 +30,8 @@ samples="$e2e_work/samples"
 start_keeper() {
     rm -f "$e2e_work/ready"
     # As PictoClip hands it over: this shell is the keeper's parent.
-    "$keeper" < <(printf 'pictoclip-keeper 1 %d %d\n%s' $$ "${#text}" "$text") \
+    "$keeper" < <(printf 'pictoclip-keeper 2 %d %d %d\n%s' $$ "$("$e2e_work/selection_owner" --time)" \
+                      "${#text}" "$text") \
         > >(head -c 1 >"$e2e_work/ready") &
     holder=$!
     wait_for 10 test -s "$e2e_work/ready"

@@ -11,8 +11,8 @@ namespace pictoclip {
 
 namespace {
 
-constexpr std::string_view kMagic = "pictoclip-keeper 1 ";
-// The magic and two decimal numbers fit well inside this.
+constexpr std::string_view kMagic = "pictoclip-keeper 2 ";
+// The magic and three decimal numbers fit well inside this.
 constexpr std::size_t kMaxHeaderBytes = 64;
 
 // Parses the decimal digits at the start of `text` up to `end`; advances past them.
@@ -35,7 +35,7 @@ bool ParseNumber(std::string_view &text, char end, Number &value)
 std::string FormatHandOverHeader(const HandOverHeader &header)
 {
     return std::string(kMagic) + std::to_string(header.senderPid) + ' ' +
-           std::to_string(header.length) + '\n';
+           std::to_string(header.time) + ' ' + std::to_string(header.length) + '\n';
 }
 
 std::optional<HandOverHeader> ParseHandOverHeader(std::string_view line)
@@ -44,13 +44,14 @@ std::optional<HandOverHeader> ParseHandOverHeader(std::string_view line)
         return std::nullopt;
     line.remove_prefix(kMagic.size());
     HandOverHeader header;
-    if (!ParseNumber(line, ' ', header.senderPid) || !ParseNumber(line, '\n', header.length) ||
-        !line.empty() || header.senderPid <= 0 || header.length > kMaxKeptBytes)
+    if (!ParseNumber(line, ' ', header.senderPid) || !ParseNumber(line, ' ', header.time) ||
+        !ParseNumber(line, '\n', header.length) || !line.empty() || header.senderPid <= 0 ||
+        header.time == 0 || header.length > kMaxKeptBytes)
         return std::nullopt;
     return header;
 }
 
-std::optional<std::string> ReadHandOver(int fd, long expectedSender, int timeoutMs)
+std::optional<HandOver> ReadHandOver(int fd, long expectedSender, int timeoutMs)
 {
     std::string bytes;
     std::optional<HandOverHeader> header;
@@ -86,7 +87,7 @@ std::optional<std::string> ReadHandOver(int fd, long expectedSender, int timeout
                 return std::nullopt;
         }
     }
-    return bytes.substr(headerSize, header->length);
+    return HandOver{header->time, bytes.substr(headerSize, header->length)};
 }
 
 }  // namespace pictoclip

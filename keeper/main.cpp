@@ -48,18 +48,18 @@ int main(int argc, char *[])
 
     // Only PictoClip starts it, with the text on a pipe: anywhere else it
     // would wait on a terminal, or keep whatever it was fed.
-    std::optional<std::string> text;
+    std::optional<pictoclip::HandOver> handOver;
     if (argc == 1 && isPipe(STDIN_FILENO) && isPipe(STDOUT_FILENO))
-        text = pictoclip::ReadHandOver(STDIN_FILENO, getppid(), kReadTimeoutMs);
-    if (!text) {
+        handOver = pictoclip::ReadHandOver(STDIN_FILENO, getppid(), kReadTimeoutMs);
+    if (!handOver) {
         std::fputs("pictoclip-keeper: started only by PictoClip as it closes, not by hand\n",
                    stderr);
         return 2;
     }
     detach(STDIN_FILENO);
-    if (text->empty())
+    if (handOver->text.empty())
         return 1;
-    return pictoclip::ServeClipboard(*text, [] {
+    return pictoclip::ServeClipboard(handOver->text, handOver->time, [] {
         const bool told = pictoclip::WriteAll(STDOUT_FILENO, "1");
         detach(STDOUT_FILENO);
         return told;

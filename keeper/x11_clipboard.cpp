@@ -87,9 +87,11 @@ public:
                                       xcb_get_maximum_request_length(connection) * 4u - 64u);
     }
 
-    bool takeClipboard()
+    // Takes the clipboard as of `time`; the server refuses it when another
+    // program took it after that.
+    bool takeClipboard(xcb_timestamp_t time)
     {
-        ownedAt = serverTime();
+        ownedAt = time;
         xcb_set_selection_owner(connection, window, atoms[kClipboard], ownedAt);
         auto owner = own(xcb_get_selection_owner_reply(
             connection, xcb_get_selection_owner(connection, atoms[kClipboard]), nullptr));
@@ -120,19 +122,6 @@ public:
     }
 
 private:
-    // The server's time now: the time of a change to our own window.
-    xcb_timestamp_t serverTime()
-    {
-        xcb_change_property(connection, XCB_PROP_MODE_APPEND, window, atoms[kTimestamp],
-                            XCB_ATOM_INTEGER, 32, 0, nullptr);
-        xcb_flush(connection);
-        while (auto event = own(xcb_wait_for_event(connection))) {
-            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY)
-                return reinterpret_cast<xcb_property_notify_event_t *>(event.get())->time;
-        }
-        return XCB_CURRENT_TIME;
-    }
-
     // The text in the form `target` asks for and the type to label it with.
     const std::string *textFor(xcb_atom_t target, xcb_atom_t &type) const
     {
@@ -239,7 +228,7 @@ private:
 
 }  // namespace
 
-int ServeClipboard(const std::string &utf8, const std::function<bool()> &owned)
+int ServeClipboard(const std::string &utf8, std::uint32_t time, const std::function<bool()> &owned)
 {
     int screenNumber = 0;
     xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
@@ -249,15 +238,13 @@ int ServeClipboard(const std::string &utf8, const std::function<bool()> &owned)
     }
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int i = 0; i < screenNumber && screens.rem > 0; ++i) xcb_screen_next(&screens);
-    // Never mapped: only owns the selection and hears of property changes.
+    // Never mapped: only owns the selection.
     const xcb_window_t window = xcb_generate_id(connection);
-    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(connection, 0, window, screens.data->root, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
-                      &events);
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
     Keeper keeper(connection, window, utf8);
     int status = 1;
-    if (keeper.takeClipboard() && owned())
+    if (keeper.takeClipboard(time) && owned())
         status = keeper.serve();
     xcb_disconnect(connection);
     return status;

@@ -3,27 +3,34 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include <string>
-#include <string_view>
-
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
 #define PICTOCLIP_X11_KEEPER 1
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
-#include <QElapsedTimer>
+#include <QtGui/qguiapplication_platform.h>
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QSocketNotifier>
+#include <QTimer>
 
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "keeper/handover.h"
+#include "keeper/start.h"
 #include "process/process.h"
-#endif
-
 #include "ui/qt_text.h"
+
+// Last: its macros would clash with names in the headers above.
+#include <X11/Xlib.h>
+#endif
 
 namespace clipboard_keeper {
 
@@ -31,154 +38,223 @@ namespace clipboard_keeper {
 
 namespace {
 
-// How long the ending program waits for the keeper to own the clipboard.
-constexpr int kReadyTimeoutMs = 5000;
+// How long Qt has to tell its own copy's time; it answers at once.
+constexpr int kOwnAnswerTimeoutMs = 1000;
 // How long a clipboard manager has to confirm that it saved the text.
 constexpr int kManagerTimeoutMs = 1000;
+// How long the keeper has to read the text and take the clipboard.
+constexpr int kKeeperTimeoutMs = 3000;
+// How long Qt has to hear that it no longer owns the clipboard.
+constexpr int kLossTimeoutMs = 500;
 
-xcb_atom_t internAtom(xcb_connection_t *connection, std::string_view name, bool onlyIfExists)
+template <typename T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+template <typename T>
+Reply<T> own(T *reply)
 {
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, onlyIfExists, name.size(), name.data()), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    free(reply);
-    return atom;
+    return Reply<T>(reply, &std::free);
 }
 
-// Asks the clipboard manager, if one is announced, to save the clipboard
-// (the SAVE_TARGETS convention) while this process goes on serving it; true
-// only once the manager has said it did. A refusal, silence or no manager
-// is false. The request goes on a connection of our own so that its answer
-// is ours to read, not Qt's.
-bool managerSaved()
+// Runs Qt's events until `finished` holds or `timeoutMs` have passed. (The
+// application's loop has ended, and a new QEventLoop would end at once.)
+void runEventsUntil(const bool &finished, int timeoutMs)
 {
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
-        return false;
+    bool timedOut = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] { timedOut = true; });
+    timer.start(timeoutMs);
+    while (!finished && !timedOut)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents |
+                                        QEventLoop::ExcludeUserInputEvents);
+}
+
+// The display Qt opened, which `-display` may have chosen over $DISPLAY.
+// (A Qt built without Xlib does not say; $DISPLAY is then the best guess.)
+std::string openedDisplay(const QNativeInterface::QX11Application *x11)
+{
+    if (x11->display())
+        return DisplayString(x11->display());
+    const char *variable = std::getenv("DISPLAY");
+    return variable ? variable : "";
+}
+
+// The hand-over's own connection to the X server Qt uses, so that the
+// answers to its requests are ours to read, not Qt's.
+class HandOverConnection {
+public:
+    explicit HandOverConnection(const QNativeInterface::QX11Application *x11)
+        : display(openedDisplay(x11))
+    {
+        // Every window Qt makes carries its connection's resource base.
+        const xcb_setup_t *qtSetup = xcb_get_setup(x11->connection());
+        qtBase = qtSetup->resource_id_base;
+        qtMask = qtSetup->resource_id_mask;
+
+        int screenNumber = 0;
+        connection = xcb_connect(display.c_str(), &screenNumber);
+        if (xcb_connection_has_error(connection))
+            return;
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+        for (int i = 0; i < screenNumber && screens.rem > 0; ++i) xcb_screen_next(&screens);
+        window = xcb_generate_id(connection);
+        xcb_create_window(connection, 0, window, screens.data->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        clipboard = internAtom("CLIPBOARD", false);
+        property = internAtom("PICTOCLIP_HAND_OVER", false);
     }
-    bool saved = false;
-    // Never interned means no manager ever announced itself.
-    const xcb_atom_t manager = internAtom(connection, "CLIPBOARD_MANAGER", true);
-    xcb_get_selection_owner_reply_t *owner =
-        manager == XCB_ATOM_NONE
-            ? nullptr
-            : xcb_get_selection_owner_reply(connection,
-                                            xcb_get_selection_owner(connection, manager), nullptr);
-    if (owner && owner->owner != XCB_NONE) {
-        const xcb_atom_t saveTargets = internAtom(connection, "SAVE_TARGETS", false);
-        const xcb_atom_t property = internAtom(connection, "PICTOCLIP_SAVED", false);
-        const xcb_window_t window = xcb_generate_id(connection);
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        xcb_create_window(connection, 0, window, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                          XCB_COPY_FROM_PARENT, 0, nullptr);
-        xcb_convert_selection(connection, window, manager, saveTargets, property, XCB_CURRENT_TIME);
+    ~HandOverConnection() { xcb_disconnect(connection); }
+    HandOverConnection(const HandOverConnection &) = delete;
+    HandOverConnection &operator=(const HandOverConnection &) = delete;
+
+    bool usable() const { return !xcb_connection_has_error(connection) && clipboard && property; }
+    const std::string &displayName() const { return display; }
+
+    // Whether the X server says the clipboard is still this program's.
+    bool ownsClipboard() { return isQtWindow(owner(clipboard)); }
+
+    // The time of the program's own copy, as Qt took the clipboard with it;
+    // nothing once another program owns the clipboard.
+    std::optional<xcb_timestamp_t> copyTime()
+    {
+        if (!ownsClipboard())
+            return std::nullopt;
+        const xcb_atom_t timestamp = internAtom("TIMESTAMP", false);
+        if (!timestamp || !convert(clipboard, timestamp, XCB_CURRENT_TIME, kOwnAnswerTimeoutMs))
+            return std::nullopt;
+        auto value = own(xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, true, window, property, XCB_ATOM_INTEGER, 0, 1), nullptr));
+        // Asked of whoever owned it then: only ours if it still is.
+        if (!value || value->format != 32 || xcb_get_property_value_length(value.get()) != 4 ||
+            !ownsClipboard())
+            return std::nullopt;
+        const auto time =
+            *static_cast<const xcb_timestamp_t *>(xcb_get_property_value(value.get()));
+        return time == XCB_CURRENT_TIME ? std::nullopt : std::optional(time);
+    }
+
+    // Asks the clipboard manager, where one is announced, to save the
+    // clipboard as of `time` (the SAVE_TARGETS convention) while Qt goes on
+    // serving it; true only once the manager has said it did. Stops waiting
+    // when another program takes the clipboard.
+    bool managerSaved(xcb_timestamp_t time)
+    {
+        // Never interned means no manager ever announced itself.
+        const xcb_atom_t manager = internAtom("CLIPBOARD_MANAGER", true);
+        if (!manager || !owner(manager))
+            return false;
+        const xcb_atom_t saveTargets = internAtom("SAVE_TARGETS", false);
+        return saveTargets && convert(manager, saveTargets, time, kManagerTimeoutMs,
+                                      [this] { return !ownsClipboard(); });
+    }
+
+private:
+    xcb_atom_t internAtom(std::string_view name, bool onlyIfExists)
+    {
+        auto reply = own(xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, onlyIfExists, name.size(), name.data()),
+            nullptr));
+        return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    }
+
+    xcb_window_t owner(xcb_atom_t selection)
+    {
+        auto reply = own(xcb_get_selection_owner_reply(
+            connection, xcb_get_selection_owner(connection, selection), nullptr));
+        return reply ? reply->owner : xcb_window_t{XCB_NONE};
+    }
+
+    bool isQtWindow(xcb_window_t window) const
+    {
+        return window != XCB_NONE && (window & ~qtMask) == qtBase;
+    }
+
+    // Asks the owner of `selection` for `target` into our window's property
+    // and runs Qt's events (Qt answers for the program, and a manager reads
+    // from it meanwhile) until the answer comes, `timeoutMs` pass, or
+    // `giveUp` says so as the clipboard changes hands. True when the owner
+    // answered with the property.
+    bool convert(xcb_atom_t selection, xcb_atom_t target, xcb_timestamp_t time, int timeoutMs,
+                 const std::function<bool()> &giveUp = {})
+    {
+        xcb_delete_property(connection, window, property);
+        xcb_convert_selection(connection, window, selection, target, property, time);
         xcb_flush(connection);
-        QElapsedTimer clock;
-        clock.start();
-        bool answered = false;
-        while (!answered && !clock.hasExpired(kManagerTimeoutMs) &&
-               !xcb_connection_has_error(connection)) {
-            // The manager reads the text from us meanwhile.
-            QCoreApplication::processEvents();
-            pollfd wait{xcb_get_file_descriptor(connection), POLLIN, 0};
-            poll(&wait, 1, 5);
-            while (xcb_generic_event_t *event = xcb_poll_for_event(connection)) {
-                const auto *notify = reinterpret_cast<xcb_selection_notify_event_t *>(event);
-                if ((event->response_type & 0x7f) == XCB_SELECTION_NOTIFY &&
-                    notify->requestor == window) {
-                    answered = true;
-                    saved = notify->property != XCB_NONE;
-                }
-                free(event);
-            }
-        }
-        xcb_destroy_window(connection, window);
-    }
-    free(owner);
-    xcb_disconnect(connection);
-    return saved;
-}
 
-// Starts the keeper detached, in a session of its own, with the text on its
-// standard input; true once it reports that it owns the clipboard. Spawned,
-// not forked: this process runs threads.
-bool startKeeper(const std::string &text)
+        std::optional<bool> answer;
+        bool finished = false;
+        const auto readEvents = [&] {
+            while (auto event = own(xcb_poll_for_event(connection))) {
+                const auto *notify = reinterpret_cast<xcb_selection_notify_event_t *>(event.get());
+                if ((event->response_type & 0x7f) == XCB_SELECTION_NOTIFY &&
+                    notify->requestor == window && notify->selection == selection)
+                    answer = notify->property == property;
+            }
+            finished = finished || answer || xcb_connection_has_error(connection);
+        };
+        QSocketNotifier readable(xcb_get_file_descriptor(connection), QSocketNotifier::Read);
+        QObject::connect(&readable, &QSocketNotifier::activated, readEvents);
+        bool gaveUp = false;
+        QMetaObject::Connection clipboardChanges;
+        if (giveUp) {
+            clipboardChanges =
+                QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, [&] {
+                    gaveUp = gaveUp || giveUp();
+                    finished = finished || gaveUp;
+                    readEvents();  // a reply wait may have queued it
+                });
+        }
+        readEvents();
+        runEventsUntil(finished, timeoutMs);
+        QObject::disconnect(clipboardChanges);
+        return !gaveUp && answer.value_or(false);
+    }
+
+    std::string display;
+    xcb_connection_t *connection = nullptr;
+    uint32_t qtBase = 0;
+    uint32_t qtMask = 0;
+    xcb_window_t window = XCB_NONE;
+    xcb_atom_t clipboard = XCB_ATOM_NONE;
+    xcb_atom_t property = XCB_ATOM_NONE;
+};
+
+// Starts the keeper from the program's own folder, on the display the
+// program runs on, with the text to take as of `time`; true once it owns
+// the clipboard.
+bool startKeeper(const std::string &display, xcb_timestamp_t time, const std::string &text)
 {
     const std::filesystem::path program = pictoclip::ExecutablePath();
     if (program.empty())
         return false;
-    const std::string keeper = (program.parent_path() / "pictoclip-keeper").string();
-    int input[2], ready[2];
-    if (pipe2(input, O_CLOEXEC) != 0)
-        return false;
-    if (pipe2(ready, O_CLOEXEC) != 0) {
-        close(input[0]);
-        close(input[1]);
-        return false;
-    }
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, ready[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    // Holds no folder busy, such as the one the program was started from.
-    posix_spawn_file_actions_addchdir_np(&actions, "/");
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes,
-                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    char *const argv[] = {const_cast<char *>(keeper.c_str()), nullptr};
-    pid_t pid = 0;
-    const bool spawned =
-        posix_spawn(&pid, keeper.c_str(), &actions, &attributes, argv, environ) == 0;
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    close(input[0]);
-    close(ready[1]);
-
-    // A keeper that dies early must not end this process by SIGPIPE.
-    signal(SIGPIPE, SIG_IGN);
-    const std::string header = pictoclip::FormatHandOverHeader({getpid(), text.size()});
-    bool owned = false;
-    if (spawned && pictoclip::WriteAll(input[1], header) && pictoclip::WriteAll(input[1], text)) {
-        close(input[1]);
-        input[1] = -1;
-        pollfd wait{ready[0], POLLIN, 0};
-        char byte = 0;
-        owned =
-            poll(&wait, 1, kReadyTimeoutMs) == 1 && read(ready[0], &byte, 1) == 1 && byte == '1';
-    }
-    if (input[1] >= 0)
-        close(input[1]);
-    close(ready[0]);
-    return owned;
+    const std::string header = pictoclip::FormatHandOverHeader({getpid(), time, text.size()});
+    return pictoclip::StartKeeper((program.parent_path() / "pictoclip-keeper").string(),
+                                  pictoclip::EnvironmentWith(environ, "DISPLAY", display),
+                                  header + text, kKeeperTimeoutMs);
 }
 
 // Lets Qt see that it no longer owns the clipboard, so that it does not try
-// its own hand-over (which waits five seconds for a silent manager).
+// its own hand-over as the application ends (which waits five seconds for a
+// silent manager, and asks a manager to save whatever the clipboard then
+// holds).
 void awaitLoss(QClipboard *clipboard)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clipboard->ownsClipboard() && !clock.hasExpired(500)) {
-        QCoreApplication::processEvents();
-        usleep(2000);
-    }
+    QCoreApplication::processEvents();
+    bool lost = !clipboard->ownsClipboard();
+    const QMetaObject::Connection changes = QObject::connect(
+        clipboard, &QClipboard::changed, [&] { lost = !clipboard->ownsClipboard(); });
+    runEventsUntil(lost, kLossTimeoutMs);
+    QObject::disconnect(changes);
 }
 
 }  // namespace
 
 void handOver()
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
         return;
     // A clear of our ownership may still be queued: another program's copy
     // must not be taken back.
@@ -191,9 +267,20 @@ void handOver()
     if (!clipboard->ownsClipboard())
         return;
     const QString text = clipboard->text(QClipboard::Clipboard);
-    if (text.isEmpty())
-        return;
-    if (managerSaved() || startKeeper(qt_text::toUtf8(text)))
+    HandOverConnection connection(x11);
+    if (!text.isEmpty() && connection.usable()) {
+        if (const std::optional<xcb_timestamp_t> copied = connection.copyTime()) {
+            // Just after our copy, so that Qt takes the keeper's or the
+            // manager's claim as newer than its own copy (it ignores a clear
+            // that is not); the server refuses the keeper's claim, and a
+            // manager's made as of the request, once another program has
+            // copied since. (Time wraps around after 49 days; 0 is "now".)
+            const xcb_timestamp_t time = *copied + 1 == XCB_CURRENT_TIME ? 1 : *copied + 1;
+            if (!connection.managerSaved(time) && connection.ownsClipboard())
+                startKeeper(connection.displayName(), time, qt_text::toUtf8(text));
+        }
+    }
+    if (connection.usable() && !connection.ownsClipboard())
         awaitLoss(clipboard);
 }
 

@@ -5,10 +5,12 @@
 // snippet pasteable after the window has closed.
 namespace clipboard_keeper {
 
-// Called as the program ends, while the application object still exists and
-// still owns the clipboard. Hands the text to the clipboard manager where one
-// runs and confirms it within about a second; otherwise the keeper program
-// (pictoclip-keeper, beside this one) takes the text over before this returns.
+// Called as the program ends, while the application object still exists.
+// While the clipboard is still the program's own, hands its text to the
+// clipboard manager where one runs and confirms it within about a second;
+// otherwise the keeper program (pictoclip-keeper, beside this one) takes the
+// text over before this returns. Either takes it as of the program's own
+// copy, so that a later copy by another program stays.
 void handOver();
 
 }  // namespace clipboard_keeper

@@ -30,6 +30,7 @@ TfmMain::TfmMain(std::filesystem::path settingsFile, QWidget *parent)
                           Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
       settingsFile(std::move(settingsFile))
 {
+    installAccessibleRoles();
     setObjectName(QStringLiteral("fmMain"));
     setWindowTitle(QStringLiteral("PictoClip"));
     setWindowIcon(QIcon(QPixmap::fromImage(pictures::programIcon())));

@@ -16,6 +16,10 @@ namespace pictoclip {
 struct SymbolTile;
 }
 
+// Gives the program's widgets their roles for assistive technology; called
+// before a window is built, since an object keeps the role it first had.
+void installAccessibleRoles();
+
 // Sets one colour of a widget's palette.
 void setPaletteColor(QWidget *widget, QPalette::ColorRole role, const QColor &color);
 
@@ -31,6 +35,21 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+};
+
+// What a window tells assistive technology of a change that moves no
+// focus, such as a picked tile: a notification, which a screen reader
+// speaks wherever its focus is.
+class Notice : public QObject {
+    Q_OBJECT
+public:
+    explicit Notice(QWidget *window);
+
+    QString text() const { return text_; }
+    void tell(const QString &text);
+
+private:
+    QString text_;
 };
 
 // The face colour of the selected tile.
@@ -69,11 +88,16 @@ private:
 };
 
 // The size field: selects all of its text whenever it gains the focus other
-// than by a mouse click.
+// than by a mouse click. To assistive technology it is a spin button whose
+// value is its spinner's position.
 class SizeEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit SizeEdit(QWidget *parent);
+
+    // Where the character at `offset` is shown, on the screen; empty
+    // outside the text.
+    QRect characterRect(int offset) const;
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
@@ -96,6 +120,8 @@ public:
     void setPosition(std::int16_t position);
     void step(int delta);
     QToolButton *upButton() const { return up_; }
+    // The spinner bound to `field`, or none.
+    static UpDown *boundTo(const QLineEdit *field);
     QToolButton *downButton() const { return down_; }
 
     static constexpr int kMinimum = 0;

@@ -13,13 +13,7 @@ cp "$1" "$app_dir/PictoClip"
 client=("$(dirname "$0")/atspi_client.py")
 start_x
 start_session_bus
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$e2e_work/atspi.log" 2>&1 &
-e2e_pids+=($!)
-a11y_bus() {
-    gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
-        --method org.a11y.Bus.GetAddress 2>/dev/null | sed -n "s/^('\(.*\)',)\$/\1/p"
-}
-wait_for 10 eval '[[ -n $(a11y_bus) ]]' || { echo "no accessibility bus"; cat "$e2e_work/atspi.log"; exit 1; }
+start_accessibility_bus
 # What a screen reader does as it starts.
 gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
     --method org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null
@@ -48,8 +42,8 @@ for object in "$window" "$panel"; do
     check "GetAll on ${object##*/} is answered" yes \
         "$(yes_no grep -q 'org.freedesktop.DBus.Error.NotSupported' <<<"$answer")"
 done
-# Other calls with fewer arguments than Qt 6.4 reads, each of which killed
-# the program: refused with an error, to the application too.
+# Other calls with fewer arguments than Qt reads (6.4 and 6.8 alike), each
+# of which killed the program: refused with an error, to the application too.
 while read -r what method arguments; do
     for object in "$window" "$panel" "$tile" /org/a11y/atspi/accessible/root; do
         # shellcheck disable=SC2086  # the arguments are words
@@ -63,7 +57,25 @@ DoAction_without_an_index org.a11y.atspi.Action.DoAction
 GetChildAtIndex_without_an_index org.a11y.atspi.Accessible.GetChildAtIndex
 Get_without_a_property org.freedesktop.DBus.Properties.Get org.a11y.atspi.Accessible
 Get_naming_a_method org.freedesktop.DBus.Properties.Get org.a11y.atspi.Component AccessibleAtPoint
+Set_without_a_value org.freedesktop.DBus.Properties.Set org.a11y.atspi.Accessible Name
+GetTextAtOffset_without_a_boundary org.a11y.atspi.Text.GetTextAtOffset 2
 CALLS
+# Text calls at every kind of offset, as a screen reader sends them with the
+# caret at the end: each once hung the program for good.
+text_answers() {  # text_answers ROLE NAME
+    local answers
+    answers=$(timeout 120 /usr/bin/python3 "${client[@]}" text "$1" "$2" 2>>"$e2e_work/client.log")
+    grep -m 20 FAILED <<<"$answers"
+    tail -n 1 <<<"$answers"
+}
+check "the size field answers every text call rightly" "0 wrong answers" \
+    "$(text_answers "spin button" "Font size in points" | tee /dev/stderr | tail -n 1)"
+click_at 16 175
+wait_for 20 eval 'atspi names text | grep -qx "Usage notes"' || { cat "$e2e_work/client.log"; exit 1; }
+check "About's text answers every text call rightly" "0 wrong answers" \
+    "$(text_answers text "Usage notes" | tee /dev/stderr | tail -n 1)"
+xdotool key Escape
+wait_for 10 no_window "About PictoClip"
 # A round trip after the calls: had one killed the program, this finds it gone.
 check "the program still answers" checked "$(atspi state "radio button" "Black heart suit")"
 check "and lives on" no "$(yes_no exited)"

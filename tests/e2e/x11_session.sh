@@ -77,6 +77,19 @@ start_session_bus() {
     export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$e2e_work/bus")
 }
 
+# The accessibility bus of our session bus, as a desktop starts it.
+start_accessibility_bus() {
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$e2e_work/atspi.log" 2>&1 &
+    e2e_pids+=($!)
+    wait_for 10 eval '[[ -n $(a11y_bus) ]]' ||
+        { echo "no accessibility bus"; cat "$e2e_work/atspi.log"; exit 1; }
+}
+# The accessibility bus's address, or nothing.
+a11y_bus() {
+    gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+        --method org.a11y.Bus.GetAddress 2>/dev/null | sed -n "s/^('\(.*\)',)\$/\1/p"
+}
+
 start_x() {
     rm -f "$e2e_work/display" "$e2e_work/wm-ready"  # from an earlier session
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$e2e_work/display" \

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,7 @@ struct HeaderCase {
     const char *name;
     std::string line;
     std::optional<long> senderPid;  // nothing: refused
+    std::uint32_t time = 0;
     std::size_t length = 0;
 };
 
@@ -32,34 +34,41 @@ TEST_P(HandOverHeaderTest, Parses)
     ASSERT_EQ(c.senderPid.has_value(), header.has_value());
     if (header) {
         EXPECT_EQ(*c.senderPid, header->senderPid);
+        EXPECT_EQ(c.time, header->time);
         EXPECT_EQ(c.length, header->length);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     HandOver, HandOverHeaderTest,
-    testing::Values(HeaderCase{"Plain", "pictoclip-keeper 1 4242 59\n", 4242, 59},
-                    HeaderCase{"LargestText", "pictoclip-keeper 1 7 16777216\n", 7, 16u << 20},
-                    HeaderCase{"TooLong", "pictoclip-keeper 1 7 16777217\n", std::nullopt},
-                    HeaderCase{"NoLineEnd", "pictoclip-keeper 1 7 59", std::nullopt},
-                    HeaderCase{"TextAfterLineEnd", "pictoclip-keeper 1 7 59\nx", std::nullopt},
-                    HeaderCase{"OtherVersion", "pictoclip-keeper 2 7 59\n", std::nullopt},
-                    HeaderCase{"SignedLength", "pictoclip-keeper 1 7 +59\n", std::nullopt},
-                    HeaderCase{"NegativeSender", "pictoclip-keeper 1 -7 59\n", std::nullopt},
-                    HeaderCase{"ZeroSender", "pictoclip-keeper 1 0 59\n", std::nullopt},
-                    HeaderCase{"LengthOverflows", "pictoclip-keeper 1 7 99999999999999999999999\n",
-                               std::nullopt},
-                    HeaderCase{"ExtraField", "pictoclip-keeper 1 7 59 1\n", std::nullopt},
-                    HeaderCase{"Empty", "", std::nullopt},
-                    HeaderCase{"Garbage", "hello\n", std::nullopt}),
+    testing::Values(
+        HeaderCase{"Plain", "pictoclip-keeper 2 4242 123456 59\n", 4242, 123456, 59},
+        HeaderCase{"LargestText", "pictoclip-keeper 2 7 1 16777216\n", 7, 1, 16u << 20},
+        HeaderCase{"LatestTime", "pictoclip-keeper 2 7 4294967295 59\n", 7, 4294967295u, 59},
+        HeaderCase{"TooLong", "pictoclip-keeper 2 7 1 16777217\n", std::nullopt},
+        HeaderCase{"NoLineEnd", "pictoclip-keeper 2 7 1 59", std::nullopt},
+        HeaderCase{"TextAfterLineEnd", "pictoclip-keeper 2 7 1 59\nx", std::nullopt},
+        HeaderCase{"OtherVersion", "pictoclip-keeper 1 7 59\n", std::nullopt},
+        HeaderCase{"NoTime", "pictoclip-keeper 2 7 59\n", std::nullopt},
+        // CurrentTime would take the clipboard from whoever copied last.
+        HeaderCase{"TimeZero", "pictoclip-keeper 2 7 0 59\n", std::nullopt},
+        HeaderCase{"TimeOverflows", "pictoclip-keeper 2 7 4294967296 59\n", std::nullopt},
+        HeaderCase{"SignedLength", "pictoclip-keeper 2 7 1 +59\n", std::nullopt},
+        HeaderCase{"NegativeSender", "pictoclip-keeper 2 -7 1 59\n", std::nullopt},
+        HeaderCase{"ZeroSender", "pictoclip-keeper 2 0 1 59\n", std::nullopt},
+        HeaderCase{"LengthOverflows", "pictoclip-keeper 2 7 1 99999999999999999999999\n",
+                   std::nullopt},
+        HeaderCase{"ExtraField", "pictoclip-keeper 2 7 1 59 1\n", std::nullopt},
+        HeaderCase{"Empty", "", std::nullopt}, HeaderCase{"Garbage", "hello\n", std::nullopt}),
     [](const testing::TestParamInfo<HeaderCase> &info) { return std::string(info.param.name); });
 
 TEST(HandOver, HeaderRoundTrips)
 {
     const auto header = pictoclip::ParseHandOverHeader(
-        pictoclip::FormatHandOverHeader({.senderPid = 123, .length = 45}));
+        pictoclip::FormatHandOverHeader({.senderPid = 123, .time = 678, .length = 45}));
     ASSERT_TRUE(header);
     EXPECT_EQ(123, header->senderPid);
+    EXPECT_EQ(678u, header->time);
     EXPECT_EQ(45u, header->length);
 }
 
@@ -80,10 +89,20 @@ protected:
             close(fds[1]);
         fds[1] = -1;
     }
+    // The text read, once its time has been checked.
     std::optional<std::string> read(long sender)
     {
-        return pictoclip::ReadHandOver(fds[0], sender, 50);
+        const auto handOver = pictoclip::ReadHandOver(fds[0], sender, 50);
+        if (!handOver)
+            return std::nullopt;
+        EXPECT_EQ(kTime, handOver->time);
+        return handOver->text;
     }
+    static std::string header(long sender, std::size_t length)
+    {
+        return pictoclip::FormatHandOverHeader({sender, kTime, length});
+    }
+    static constexpr std::uint32_t kTime = 987654;
 
     int fds[2] = {-1, -1};
 };
@@ -91,14 +110,14 @@ protected:
 TEST_F(HandOverRead, TakesTheTextAfterTheHeader)
 {
     const std::string text = "<font style='font-size:20pt;font-family:Wingdings'>A</font>";
-    write(pictoclip::FormatHandOverHeader({42, text.size()}) + text);
+    write(header(42, text.size()) + text);
     closeWriter();
     EXPECT_EQ(text, read(42));
 }
 
 TEST_F(HandOverRead, StopsAtTheLengthWithTheWriterStillOpen)
 {
-    write(pictoclip::FormatHandOverHeader({42, 3}) + "abc");
+    write(header(42, 3) + "abc");
     EXPECT_EQ("abc", read(42));
 }
 
@@ -110,8 +129,7 @@ TEST_F(HandOverRead, TakesATextLargerThanAPipeHolds)
     ASSERT_NE(-1, child);
     if (child == 0) {
         close(fds[0]);
-        const bool written =
-            pictoclip::WriteAll(fds[1], pictoclip::FormatHandOverHeader({42, text.size()}) + text);
+        const bool written = pictoclip::WriteAll(fds[1], header(42, text.size()) + text);
         _exit(written ? 0 : 1);
     }
     closeWriter();
@@ -123,14 +141,14 @@ TEST_F(HandOverRead, TakesATextLargerThanAPipeHolds)
 
 TEST_F(HandOverRead, RefusesAnotherSender)
 {
-    write(pictoclip::FormatHandOverHeader({41, 3}) + "abc");
+    write(header(41, 3) + "abc");
     closeWriter();
     EXPECT_EQ(std::nullopt, read(42));
 }
 
 TEST_F(HandOverRead, RefusesATextCutShort)
 {
-    write(pictoclip::FormatHandOverHeader({42, 10}) + "abc");
+    write(header(42, 10) + "abc");
     closeWriter();
     EXPECT_EQ(std::nullopt, read(42));
 }

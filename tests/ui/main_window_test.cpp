@@ -17,8 +17,10 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -676,6 +678,75 @@ TEST_F(MainWindowTest, ControlsTellAssistiveTechnologyWhatTheyAre)
     EXPECT_TRUE(accessible(window->btnCopy, QAccessible::Name).contains("Ctrl+C"));
     TfmHelp about(window.get());
     EXPECT_FALSE(accessible(about.Memo1, QAccessible::Name).isEmpty());
+}
+
+// A screen reader takes the first frame or dialog above a control for its
+// window and speaks only for the active one: the panels must not be frames.
+TEST_F(MainWindowTest, WindowsAndPanelsHaveTheirRolesForAssistiveTechnology)
+{
+    auto role = [](QObject *o) { return QAccessible::queryAccessibleInterface(o)->role(); };
+    EXPECT_EQ(role(window.get()), QAccessible::Window);
+    EXPECT_EQ(role(window->Panel1), QAccessible::Pane);
+    EXPECT_EQ(role(window->Panel2), QAccessible::Pane);
+    TfmHelp about(window.get());
+    EXPECT_EQ(role(&about), QAccessible::Dialog);
+    EXPECT_EQ(role(about.Panel1), QAccessible::Pane);
+}
+
+// A screen reader speaks value changes of the focused control only: the
+// field itself carries the spinner's position. Its text answers hold at the
+// end of the text, where the caret stands, and clamp what is outside it.
+TEST_F(MainWindowTest, SizeFieldIsASpinButtonToAssistiveTechnology)
+{
+    QAccessibleInterface *field = QAccessible::queryAccessibleInterface(window->eFontSize);
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->role(), QAccessible::SpinBox);
+    QAccessibleValueInterface *value = field->valueInterface();
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->currentValue(), QVariant(20));
+    EXPECT_EQ(value->minimumValue(), QVariant(0));
+    EXPECT_EQ(value->maximumValue(), QVariant(100));
+    window->UpDownSize->step(+1);
+    EXPECT_EQ(value->currentValue(), QVariant(21));
+    value->setCurrentValue(150);
+    EXPECT_EQ(window->eFontSize->text(), "100");
+    EXPECT_EQ(window->UpDownSize->position(), 100);
+
+    QAccessibleTextInterface *text = field->textInterface();
+    ASSERT_TRUE(text);
+    int start = 0;
+    int end = 0;
+    EXPECT_EQ(text->textAtOffset(3, QAccessible::WordBoundary, &start, &end), "100");
+    EXPECT_EQ(std::pair(start, end), std::pair(0, 3));
+    EXPECT_EQ(text->textAtOffset(-1, QAccessible::SentenceBoundary, &start, &end), "100");
+    EXPECT_EQ(text->textAtOffset(3, QAccessible::CharBoundary, &start, &end), "");
+    EXPECT_EQ(std::pair(start, end), std::pair(3, 3));
+    EXPECT_EQ(text->textAtOffset(4, QAccessible::LineBoundary, &start, &end), "");
+    EXPECT_EQ(std::pair(start, end), std::pair(-1, -1));
+    EXPECT_EQ(text->text(-5, std::numeric_limits<int>::max()), "100");
+    QAccessibleEditableTextInterface *editable = field->editableTextInterface();
+    ASSERT_TRUE(editable);
+    editable->insertText(std::numeric_limits<int>::max(), "x");
+    EXPECT_EQ(window->eFontSize->text(), "100x");
+    editable->deleteText(-5, 1);
+    EXPECT_EQ(window->eFontSize->text(), "00x");
+}
+
+// A tile takes no focus, and a screen reader speaks a checked state only
+// for the focused control: a pick is also told as a notification.
+TEST_F(MainWindowTest, APickIsToldAsANotification)
+{
+    click(tile("st1"));
+    auto *notice = window->findChild<Notice *>();
+    ASSERT_TRUE(notice);
+    QAccessibleInterface *told = QAccessible::queryAccessibleInterface(notice);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->role(), QAccessible::Notification);
+    EXPECT_EQ(told->text(QAccessible::Name), "Victory hand picked");
+    EXPECT_EQ(told->parent()->object(), window.get());
+    click(tile("StaticText15"));
+    EXPECT_EQ(told->text(QAccessible::Name), "Black heart suit picked");
+    EXPECT_EQ(window->findChildren<Notice *>().size(), 1);
 }
 
 // Each tile is a radio button to assistive technology: checked while red,
