@@ -10,12 +10,16 @@
 
 #include "ui/credits.h"
 #include "ui/fonts.h"
+#include "ui/label.h"
+#include "ui/memo_edit.h"
 #include "ui/messages.h"
+#include "ui/palette_color.h"
+#include "ui/panel.h"
+#include "ui/picture_button.h"
 #include "ui/pictures.h"
 #include "ui/qt_text.h"
 #include "ui/scaling.h"
 #include "ui/top_most.h"
-#include "ui/widgets.h"
 
 namespace {
 

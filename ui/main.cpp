@@ -17,11 +17,17 @@
 #include "ui/clipboard_text.h"
 #include "ui/fonts.h"
 #include "ui/help.h"
+#include "ui/label.h"
 #include "ui/messages.h"
+#include "ui/palette_color.h"
+#include "ui/panel.h"
+#include "ui/picture_button.h"
 #include "ui/pictures.h"
 #include "ui/qt_text.h"
 #include "ui/scaling.h"
-#include "ui/widgets.h"
+#include "ui/size_edit.h"
+#include "ui/tile_widget.h"
+#include "ui/up_down.h"
 #include "ui/window_position.h"
 
 TfmMain::TfmMain(std::filesystem::path settingsFile, QWidget *parent)
@@ -30,7 +36,6 @@ TfmMain::TfmMain(std::filesystem::path settingsFile, QWidget *parent)
                           Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
       settingsFile(std::move(settingsFile))
 {
-    installAccessibleRoles();
     setObjectName(QStringLiteral("fmMain"));
     setWindowTitle(QStringLiteral("PictoClip"));
     setWindowIcon(QIcon(QPixmap::fromImage(pictures::programIcon())));

@@ -14,7 +14,7 @@
 #include "tests/ui/modal_helpers.h"
 #include "ui/main.h"
 #include "ui/messages.h"
-#include "ui/widgets.h"
+#include "ui/size_edit.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -14,7 +14,8 @@
 #include "tests/test_util.h"
 #include "tests/ui/modal_helpers.h"
 #include "ui/main.h"
-#include "ui/widgets.h"
+#include "ui/memo_edit.h"
+#include "ui/picture_button.h"
 
 namespace {
 

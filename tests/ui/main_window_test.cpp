@@ -34,9 +34,15 @@
 #include "tests/ui/modal_helpers.h"
 #include "ui/fonts.h"
 #include "ui/help.h"
+#include "ui/memo_edit.h"
 #include "ui/messages.h"
+#include "ui/notice.h"
+#include "ui/panel.h"
+#include "ui/picture_button.h"
 #include "ui/scaling.h"
-#include "ui/widgets.h"
+#include "ui/size_edit.h"
+#include "ui/tile_widget.h"
+#include "ui/up_down.h"
 #include "ui/window_position.h"
 
 namespace fs = std::filesystem;
