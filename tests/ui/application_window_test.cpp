@@ -11,6 +11,7 @@
 
 #include "app/show_window.h"
 #include "tests/test_util.h"
+#include "tests/ui/controls.h"
 #include "tests/ui/modal_helpers.h"
 #include "ui/main.h"
 #include "ui/messages.h"
@@ -23,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using pictoclip::test::answerNextBox;
+using pictoclip::test::control;
 using pictoclip::test::ScopedTempDir;
 using pictoclip::test::SeenBox;
 using pictoclip::test::whenModalOpens;
@@ -97,7 +99,7 @@ TEST_F(ApplicationWindowTest, CloseOnTheButtonKeepsTheWindowWhenTheSaveFails)
 {
     window.show();
     QSignalSpy closed(&window, &TfmMain::closed);
-    window.eFontSize->setText("abc");
+    control<SizeEdit>(&window, "eFontSize")->setText("abc");
     SeenBox seen;
     const auto answer = answerNextBox(&seen);
     SendMessageW(button, WM_SYSCOMMAND, SC_CLOSE, 0);
