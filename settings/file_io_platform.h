@@ -1,0 +1,71 @@
+#pragma once
+
+// What the writer in file_io.cpp asks of the system, one implementation per
+// system (file_io_posix.cpp, file_io_win.cpp). Every call a write is made of
+// asks the fault seam (write_faults.h) first and, when told to, fails as a
+// full disk would, so that the writer reads as its algorithm.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+namespace pictoclip::file_io {
+
+// How long a write waits for another copy of the program to finish its own.
+inline constexpr std::chrono::seconds kLockWait{10};
+
+enum class Replaced {
+    Stored,
+    // No new file can take the old one's place, but the old one may be
+    // written where it stands.
+    InPlace,
+    Refused,
+};
+
+// Puts a new file holding `content` in the place of `target`, or creates it.
+// Refuses a file that may not be written: no regular file, read-only.
+Replaced ReplaceWithNewFile(const std::filesystem::path &target, std::string_view content);
+
+// Held while one copy of the program edits the file, so that no other copy
+// edits it meanwhile. Where nothing can be locked, the edit goes on unlocked.
+class EditLock {
+public:
+    explicit EditLock(const std::filesystem::path &target);
+    ~EditLock();
+    EditLock(const EditLock &) = delete;
+    EditLock &operator=(const EditLock &) = delete;
+
+    // False when another copy holds it for longer than kLockWait.
+    bool Take();
+
+private:
+    std::intptr_t handle_;
+    bool held_ = false;
+};
+
+// The file an in-place write rewrites, opened for writing.
+class InPlaceFile {
+public:
+    explicit InPlaceFile(const std::filesystem::path &target);
+    ~InPlaceFile();
+    InPlaceFile(const InPlaceFile &) = delete;
+    InPlaceFile &operator=(const InPlaceFile &) = delete;
+
+    explicit operator bool() const;
+    bool Rewind();
+    bool Write(std::string_view bytes);
+    bool Cut(std::uint64_t size);
+    bool Flush();
+    bool Close();
+
+private:
+    std::intptr_t handle_;
+};
+
+// A name in `folder` that no other copy of the program will pick.
+std::filesystem::path TemporaryName(const std::filesystem::path &folder);
+
+std::filesystem::path FolderOf(const std::filesystem::path &file);
+
+}  // namespace pictoclip::file_io

@@ -1,0 +1,285 @@
+#include <acl/libacl.h>
+#include <attr/libattr.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "process/process.h"
+#include "settings/file_io_platform.h"
+#include "settings/write_faults.h"
+
+namespace fs = std::filesystem;
+
+namespace pictoclip::file_io {
+namespace {
+
+// True, with errno set as a full disk sets it, when the fault seam fails `step`.
+bool Faulted(WriteStep step)
+{
+    if (!WriteStepFails(step))
+        return false;
+    errno = ENOSPC;
+    return true;
+}
+
+// A descriptor closed on every way out.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() { Close(); }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    void Reset(int fd)
+    {
+        Close();
+        fd_ = fd;
+    }
+    bool Close()
+    {
+        const bool ok = fd_ < 0 || close(fd_) == 0;
+        fd_ = -1;
+        return ok;
+    }
+
+private:
+    int fd_;
+};
+
+mode_t CurrentUmask()
+{
+    // Read, not set and set back: another thread may be creating files.
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("Umask:"))
+            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+    }
+    const mode_t mask = umask(022);
+    umask(mask);
+    return mask;
+}
+
+// Errors that say a new file cannot take the old one's place, though the old
+// one may still be written.
+bool MeansCannotReplace(int error)
+{
+    return error == EACCES || error == EPERM || error == EBUSY || error == EXDEV ||
+           error == ENAMETOOLONG;
+}
+
+enum class Carried { All, NotAll, Failed };
+
+// A new file beside the target, readable by its owner only until it has the
+// old file's permissions: a crash must not leave a private file's copy open
+// to all. Removed unless it has taken the target's place.
+class TemporaryFile {
+public:
+    ~TemporaryFile()
+    {
+        if (!path_.empty()) {
+            fd_.Close();
+            unlink(path_.c_str());
+        }
+    }
+
+    // False, with errno saying why, when no new file can be made in `folder`.
+    bool Create(const fs::path &folder)
+    {
+        for (unsigned attempt = 0; attempt < 100; ++attempt) {
+            if (Faulted(WriteStep::CreateTemporary))
+                return false;
+            const fs::path name = TemporaryName(folder);
+            fd_.Reset(open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            if (fd_) {
+                path_ = name;
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
+        }
+        return false;
+    }
+
+    bool Write(std::string_view content)
+    {
+        return !Faulted(WriteStep::Write) && WriteAll(fd_.get(), content);
+    }
+
+    // Gives it the old file's owner and group, extended attributes, ACL and
+    // mode.
+    Carried CarryOver(const fs::path &target, const struct stat &old)
+    {
+        if (Faulted(WriteStep::CopyAttributes))
+            return Carried::Failed;
+        // Owner first: a change of owner drops set-id bits that the mode then sets.
+        if (old.st_uid != geteuid() || old.st_gid != getegid()) {
+            if (fchown(fd_.get(), old.st_uid, old.st_gid) != 0)
+                (void)!fchown(fd_.get(), static_cast<uid_t>(-1), old.st_gid);
+        }
+        struct stat now {};
+        if (fstat(fd_.get(), &now) != 0 || now.st_uid != old.st_uid || now.st_gid != old.st_gid)
+            return Carried::NotAll;
+        const Descriptor source(open(target.c_str(), O_RDONLY | O_CLOEXEC));
+        const bool all =
+            source &&
+            attr_copy_fd(target.c_str(), source.get(), path_.c_str(), fd_.get(), nullptr,
+                         nullptr) == 0 &&
+            perm_copy_fd(target.c_str(), source.get(), path_.c_str(), fd_.get(), nullptr) == 0;
+        return all ? Carried::All : Carried::NotAll;
+    }
+
+    // What a new file gets: everything the umask allows of read and write.
+    bool TakeNewFileMode() { return fchmod(fd_.get(), 0666 & ~CurrentUmask()) == 0; }
+
+    bool Flush() { return !Faulted(WriteStep::Flush) && fsync(fd_.get()) == 0; }
+
+    bool Close()
+    {
+        const bool faulted = Faulted(WriteStep::Close);
+        return fd_.Close() && !faulted;
+    }
+
+    bool RenameOver(const fs::path &target)
+    {
+        if (Faulted(WriteStep::Rename) || rename(path_.c_str(), target.c_str()) != 0)
+            return false;
+        path_.clear();
+        return true;
+    }
+
+private:
+    fs::path path_;
+    Descriptor fd_;
+};
+
+// Makes a rename in `folder` durable; a failure here changes nothing already done.
+void SyncFolder(const fs::path &folder)
+{
+    if (const Descriptor dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir)
+        (void)fsync(dir.get());
+}
+
+}  // namespace
+
+Replaced ReplaceWithNewFile(const fs::path &target, std::string_view content)
+{
+    struct stat old {};
+    const bool exists = stat(target.c_str(), &old) == 0;
+    if (!exists && errno != ENOENT)
+        return Replaced::Refused;
+    if (exists &&
+        (!S_ISREG(old.st_mode) || faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0))
+        return Replaced::Refused;
+    // A new file would leave the other names with the old content.
+    if (exists && old.st_nlink > 1)
+        return Replaced::InPlace;
+    const auto failed = [exists](bool cannotReplace) {
+        return exists && cannotReplace ? Replaced::InPlace : Replaced::Refused;
+    };
+
+    const fs::path folder = FolderOf(target);
+    TemporaryFile temp;
+    if (!temp.Create(folder))
+        return failed(MeansCannotReplace(errno));
+    if (!temp.Write(content))
+        return Replaced::Refused;
+    if (exists) {
+        const Carried carried = temp.CarryOver(target, old);
+        if (carried != Carried::All)
+            return failed(carried == Carried::NotAll);
+    } else if (!temp.TakeNewFileMode()) {
+        return Replaced::Refused;
+    }
+    if (!temp.Flush() || !temp.Close())
+        return Replaced::Refused;
+    if (!temp.RenameOver(target))
+        return failed(MeansCannotReplace(errno));
+    SyncFolder(folder);
+    return Replaced::Stored;
+}
+
+// A lock on the folder that holds the file: the file itself is replaced by
+// every write, so a lock on it would not outlive the rename.
+EditLock::EditLock(const fs::path &target)
+    : handle_(open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+{
+}
+
+EditLock::~EditLock()
+{
+    // Closing the folder lets the lock go.
+    if (handle_ >= 0)
+        close(static_cast<int>(handle_));
+}
+
+bool EditLock::Take()
+{
+    if (Faulted(WriteStep::Lock))
+        return false;
+    const int folder = static_cast<int>(handle_);
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    while (folder >= 0 && flock(folder, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        // No locks on this file system.
+        if (errno != EWOULDBLOCK)
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    held_ = true;
+    return true;
+}
+
+InPlaceFile::InPlaceFile(const fs::path &target)
+    : handle_(Faulted(WriteStep::OpenInPlace) ? -1 : open(target.c_str(), O_WRONLY | O_CLOEXEC))
+{
+}
+
+InPlaceFile::~InPlaceFile()
+{
+    Close();
+}
+
+InPlaceFile::operator bool() const
+{
+    return handle_ >= 0;
+}
+
+bool InPlaceFile::Rewind()
+{
+    return lseek(static_cast<int>(handle_), 0, SEEK_SET) == 0;
+}
+
+bool InPlaceFile::Write(std::string_view bytes)
+{
+    return !Faulted(WriteStep::WriteInPlace) && WriteAll(static_cast<int>(handle_), bytes);
+}
+
+bool InPlaceFile::Cut(std::uint64_t size)
+{
+    return !Faulted(WriteStep::TruncateInPlace) &&
+           ftruncate(static_cast<int>(handle_), static_cast<off_t>(size)) == 0;
+}
+
+bool InPlaceFile::Flush()
+{
+    return !Faulted(WriteStep::Flush) && fsync(static_cast<int>(handle_)) == 0;
+}
+
+bool InPlaceFile::Close()
+{
+    const bool ok = handle_ < 0 || close(static_cast<int>(handle_)) == 0;
+    handle_ = -1;
+    return ok;
+}
+
+}  // namespace pictoclip::file_io

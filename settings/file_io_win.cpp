@@ -1,0 +1,302 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <string>
+
+#include "settings/file_io_platform.h"
+#include "settings/windows_replace.h"
+#include "settings/write_faults.h"
+
+namespace fs = std::filesystem;
+
+namespace pictoclip::file_io {
+namespace {
+
+// True, with the last error set as a full disk sets it, when the fault seam fails `step`.
+bool Faulted(WriteStep step)
+{
+    if (!WriteStepFails(step))
+        return false;
+    SetLastError(ERROR_DISK_FULL);
+    return true;
+}
+
+bool IsOpen(HANDLE h)
+{
+    return h != INVALID_HANDLE_VALUE && h != nullptr;
+}
+
+HANDLE AsHandle(std::intptr_t h)
+{
+    return reinterpret_cast<HANDLE>(h);
+}
+
+std::intptr_t FromHandle(HANDLE h)
+{
+    return reinterpret_cast<std::intptr_t>(h);
+}
+
+bool WriteAll(HANDLE file, std::string_view content)
+{
+    while (!content.empty()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(content.size(), 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(file, content.data(), chunk, &written, nullptr) || written == 0)
+            return false;
+        content.remove_prefix(written);
+    }
+    return true;
+}
+
+class Handle {
+public:
+    explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
+    ~Handle() { Close(); }
+    Handle(const Handle &) = delete;
+    Handle &operator=(const Handle &) = delete;
+    HANDLE get() const { return h_; }
+    explicit operator bool() const { return IsOpen(h_); }
+    void Reset(HANDLE h)
+    {
+        Close();
+        h_ = h;
+    }
+    bool Close()
+    {
+        const bool ok = !*this || CloseHandle(h_);
+        h_ = INVALID_HANDLE_VALUE;
+        return ok;
+    }
+
+private:
+    HANDLE h_;
+};
+
+bool HasOtherNames(const fs::path &target)
+{
+    Handle file(CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    return file && GetFileInformationByHandle(file.get(), &info) && info.nNumberOfLinks > 1;
+}
+
+// A new file beside the target that shares nothing, so that no other program
+// reads it half written. Removed unless it has taken the target's place.
+class TemporaryFile {
+public:
+    ~TemporaryFile()
+    {
+        if (!path_.empty()) {
+            file_.Close();
+            DeleteFileW(path_.c_str());
+        }
+    }
+
+    // False, with the last error saying why, when no new file can be made in `folder`.
+    bool Create(const fs::path &folder)
+    {
+        for (unsigned attempt = 0; attempt < 100; ++attempt) {
+            if (Faulted(WriteStep::CreateTemporary))
+                return false;
+            const fs::path name = TemporaryName(folder);
+            file_.Reset(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (file_) {
+                path_ = name;
+                return true;
+            }
+            if (GetLastError() != ERROR_FILE_EXISTS)
+                return false;
+        }
+        return false;
+    }
+
+    bool Write(std::string_view content)
+    {
+        return !Faulted(WriteStep::Write) && WriteAll(file_.get(), content);
+    }
+
+    bool Flush() { return !Faulted(WriteStep::Flush) && FlushFileBuffers(file_.get()); }
+
+    bool Close()
+    {
+        const bool faulted = Faulted(WriteStep::Close);
+        return file_.Close() && !faulted;
+    }
+
+    // Set by name, so only once the handle, which shares nothing, is closed.
+    // ReplaceFileW is documented to carry them over too, but not every
+    // implementation of it does.
+    bool CarryAttributes(DWORD attributes)
+    {
+        constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                               FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+        const DWORD carried = attributes & kept;
+        return !Faulted(WriteStep::CopyAttributes) &&
+               SetFileAttributesW(path_.c_str(), carried ? carried : FILE_ATTRIBUTE_NORMAL);
+    }
+
+    bool MoveTo(const fs::path &target)
+    {
+        if (Faulted(WriteStep::Rename) ||
+            !MoveFileExW(path_.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+            return false;
+        path_.clear();
+        return true;
+    }
+
+    // Gives its content to the target, which keeps its own security. With a
+    // backup name every failure leaves a copy of the old file that can be
+    // put back.
+    Replaced ReplaceOver(const fs::path &target)
+    {
+        if (Faulted(WriteStep::Rename))
+            return Replaced::Refused;
+        const fs::path backup = TemporaryName(FolderOf(target));
+        if (ReplaceFileW(target.c_str(), path_.c_str(), backup.c_str(),
+                         REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+            path_.clear();
+            DeleteFileW(backup.c_str());
+            return Replaced::Stored;
+        }
+        const ReplaceOutcome outcome = RecoverFailedReplace(target, path_, backup);
+        // The recovery has put each file where it belongs.
+        path_.clear();
+        switch (outcome) {
+            case ReplaceOutcome::Stored:
+                return Replaced::Stored;
+            case ReplaceOutcome::OldKept:
+                return Replaced::InPlace;
+            case ReplaceOutcome::Failed:
+                break;
+        }
+        return Replaced::Refused;
+    }
+
+private:
+    fs::path path_;
+    Handle file_;
+};
+
+}  // namespace
+
+Replaced ReplaceWithNewFile(const fs::path &target, std::string_view content)
+{
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+        return Replaced::Refused;
+    // A new file would leave the other names with the old content.
+    if (exists && HasOtherNames(target))
+        return Replaced::InPlace;
+
+    TemporaryFile temp;
+    if (!temp.Create(FolderOf(target)))
+        return exists && GetLastError() == ERROR_ACCESS_DENIED ? Replaced::InPlace
+                                                               : Replaced::Refused;
+    if (!temp.Write(content) || !temp.Flush() || !temp.Close())
+        return Replaced::Refused;
+    if (!exists)
+        return temp.MoveTo(target) ? Replaced::Stored : Replaced::Refused;
+    if (!temp.CarryAttributes(attributes))
+        return Replaced::Refused;
+    return temp.ReplaceOver(target);
+}
+
+// A mutex named after the file: the file itself is replaced by every write,
+// so a lock on it would not outlive the rename. Where no mutex can be made,
+// the edit goes on unlocked.
+EditLock::EditLock(const fs::path &target) : handle_(0)
+{
+    std::error_code ec;
+    std::wstring path = fs::absolute(target, ec).wstring();
+    for (wchar_t &c : path) c = wchar_t(std::towupper(c));
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (const wchar_t c : path) hash = (hash ^ std::uint16_t(c)) * 1099511628211ull;
+    wchar_t name[64];
+    for (const wchar_t *space : {L"Global", L"Local"}) {
+        swprintf(name, 64, L"%ls\\PictoClip.settings.%016llx", space,
+                 static_cast<unsigned long long>(hash));
+        if (HANDLE mutex = CreateMutexW(nullptr, FALSE, name)) {
+            handle_ = FromHandle(mutex);
+            break;
+        }
+    }
+}
+
+EditLock::~EditLock()
+{
+    if (held_)
+        ReleaseMutex(AsHandle(handle_));
+    if (handle_)
+        CloseHandle(AsHandle(handle_));
+}
+
+bool EditLock::Take()
+{
+    if (Faulted(WriteStep::Lock))
+        return false;
+    if (!handle_)
+        return true;
+    const DWORD wait = WaitForSingleObject(
+        AsHandle(handle_), static_cast<DWORD>(std::chrono::milliseconds(kLockWait).count()));
+    // An abandoned mutex is ours now: its holder ended, and each of its
+    // writes either happened whole or not at all.
+    held_ = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+    return held_;
+}
+
+// Opened for writing, sharing nothing.
+InPlaceFile::InPlaceFile(const fs::path &target)
+    : handle_(FromHandle(Faulted(WriteStep::OpenInPlace)
+                             ? INVALID_HANDLE_VALUE
+                             : CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr)))
+{
+}
+
+InPlaceFile::~InPlaceFile()
+{
+    Close();
+}
+
+InPlaceFile::operator bool() const
+{
+    return IsOpen(AsHandle(handle_));
+}
+
+bool InPlaceFile::Rewind()
+{
+    LARGE_INTEGER to{};
+    return SetFilePointerEx(AsHandle(handle_), to, nullptr, FILE_BEGIN);
+}
+
+bool InPlaceFile::Write(std::string_view bytes)
+{
+    return !Faulted(WriteStep::WriteInPlace) && WriteAll(AsHandle(handle_), bytes);
+}
+
+bool InPlaceFile::Cut(std::uint64_t size)
+{
+    LARGE_INTEGER to{};
+    to.QuadPart = static_cast<LONGLONG>(size);
+    return !Faulted(WriteStep::TruncateInPlace) &&
+           SetFilePointerEx(AsHandle(handle_), to, nullptr, FILE_BEGIN) &&
+           SetEndOfFile(AsHandle(handle_));
+}
+
+bool InPlaceFile::Flush()
+{
+    return !Faulted(WriteStep::Flush) && FlushFileBuffers(AsHandle(handle_));
+}
+
+bool InPlaceFile::Close()
+{
+    const bool ok = !*this || CloseHandle(AsHandle(handle_));
+    handle_ = FromHandle(INVALID_HANDLE_VALUE);
+    return ok;
+}
+
+}  // namespace pictoclip::file_io
