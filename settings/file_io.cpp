@@ -5,6 +5,7 @@
 #include <fstream>
 #include <random>
 #include <system_error>
+#include <vector>
 
 #include "settings/file_io_platform.h"
 #include "settings/settings_error.h"
@@ -64,64 +65,66 @@ fs::path FollowLinks(fs::path path)
     return path;
 }
 
-// The blank that pads an in-place write: a space in the text's own code units.
-std::string_view PaddingUnit(std::string_view content)
-{
-    return content.starts_with("\xFF\xFE") ? std::string_view("\x20\x00", 2) : " ";
-}
-
-// `count` bytes of padding made of `unit`, handed out a block at a time.
-template <typename WriteFn>
-bool WritePadding(std::size_t count, std::string_view unit, WriteFn write)
-{
-    if (count == 0)
-        return true;
-    std::string block;
-    while (block.size() < (64u << 10)) block.append(unit);
-    while (count > 0) {
-        const std::size_t n = std::min(count, block.size());
-        if (!write(std::string_view(block).substr(0, n)))
-            return false;
-        count -= n;
+// The pieces of one write: some bytes, then blanks in the text's own code
+// units (UTF-16 spaces for a UTF-16 file), handed out from one block.
+class Padded {
+public:
+    Padded(std::string_view bytes, std::size_t blanks, std::string_view text)
+    {
+        const std::string_view unit =
+            text.starts_with("\xFF\xFE") ? std::string_view("\x20\x00", 2) : " ";
+        while (block_.size() < std::min<std::size_t>(blanks, 64u << 10)) block_.append(unit);
+        pieces_.push_back(bytes);
+        for (std::size_t n = 0; blanks > 0; blanks -= n) {
+            n = std::min(blanks, block_.size());
+            pieces_.push_back(std::string_view(block_).substr(0, n));
+        }
     }
-    return true;
-}
+    std::span<const std::string_view> pieces() const { return pieces_; }
 
-// Rewrites the file where it stands. A shorter content is padded with blanks
-// to the old length first and cut only once that is on the disk, so a crash
-// leaves the old bytes or the new values, never a piece of the old tail.
-bool WriteInPlace(const fs::path &target, std::optional<std::string_view> known,
-                  std::string_view content)
+private:
+    std::string block_;
+    std::vector<std::string_view> pieces_;
+};
+
+// Rewrites the file where it stands, from the first byte that changes: the
+// new bytes and the blanks that pad a shorter content to the old length go
+// out in one write, and the file is cut only once that is on the disk. So a
+// crash leaves the old bytes or the new values, never a piece of the old
+// tail behind them; a write that fits one page of the file is one step.
+bool WriteInPlace(const fs::path &target, std::string_view content)
 {
-    std::optional<std::string> read;
-    if (!known) {
-        // Without the old bytes a failure could not be undone.
-        read = ReadFileOrNothing(target);
-        if (!read)
-            return false;
-        known = *read;
-    }
-    const std::string_view old = *known;
+    // Without the old bytes a failure could not be undone.
+    const std::optional<std::string> old = ReadFileOrNothing(target);
+    if (!old)
+        return false;
     InPlaceFile file(target);
     if (!file)
         return false;
-    auto writeFromStart = [&](std::string_view bytes, std::size_t padTo) {
-        return file.Rewind() && file.Write(bytes) &&
-               WritePadding(padTo - bytes.size(), PaddingUnit(bytes),
-                            [&](std::string_view b) { return file.Write(b); });
-    };
-    bool ok = writeFromStart(content, std::max(old.size(), content.size())) && file.Flush();
-    if (ok && content.size() < old.size())
+    const std::size_t from = static_cast<std::size_t>(
+        std::mismatch(old->begin(), old->begin() + std::min(old->size(), content.size()),
+                      content.begin())
+            .first -
+        old->begin());
+    std::size_t to = std::max(old->size(), content.size());
+    if (old->size() == content.size()) {
+        while (to > from && (*old)[to - 1] == content[to - 1]) --to;
+    }
+    const std::size_t newEnd = std::min(to, content.size());
+    const Padded next(content.substr(from, newEnd - from), to - std::max(newEnd, from), content);
+    bool ok = file.Write(from, next.pieces()) && file.Flush();
+    if (ok && content.size() < old->size())
         ok = file.Cut(content.size()) && file.Flush();
-    if (!ok && writeFromStart(old, old.size()))  // as far as the disk allows
-        file.Cut(old.size());
+    // As far as the disk allows, the old bytes go back.
+    const std::string_view back = std::string_view(*old).substr(from, to - from);
+    if (!ok && file.Write(from, std::span(&back, 1)))
+        file.Cut(old->size());
     return file.Close() && ok;
 }
 
 // Stores `content` under `target`: in a new file that takes the old one's
 // place, or, where none can, in the old one where it stands.
-void Store(const fs::path &shown, const fs::path &target, std::optional<std::string_view> old,
-           std::string_view content)
+void Store(const fs::path &shown, const fs::path &target, std::string_view content)
 {
     if (content.size() > kMaxFileBytes)
         RefuseWrite(shown);
@@ -129,7 +132,7 @@ void Store(const fs::path &shown, const fs::path &target, std::optional<std::str
         case Replaced::Stored:
             return;
         case Replaced::InPlace:
-            if (WriteInPlace(target, old, content))
+            if (WriteInPlace(target, content))
                 return;
             break;
         case Replaced::Refused:
@@ -202,7 +205,7 @@ std::optional<std::string> ReadFileBytes(const fs::path &path)
 void ReplaceFileContents(const fs::path &path, std::string_view content)
 {
     const fs::path target = FollowLinks(path);
-    WhileLocked(path, target, [&] { Store(path, target, std::nullopt, content); });
+    WhileLocked(path, target, [&] { Store(path, target, content); });
 }
 
 void EditFileContents(const fs::path &path,
@@ -217,7 +220,7 @@ void EditFileContents(const fs::path &path,
             RefuseWrite(path);
         }
         const std::string content = edit(old ? std::string_view(*old) : std::string_view());
-        Store(path, target, old ? std::optional<std::string_view>(*old) : std::nullopt, content);
+        Store(path, target, content);
     });
 }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string_view>
 
 namespace pictoclip::file_io {
@@ -53,8 +54,9 @@ public:
     InPlaceFile &operator=(const InPlaceFile &) = delete;
 
     explicit operator bool() const;
-    bool Rewind();
-    bool Write(std::string_view bytes);
+    // Writes the pieces one after the other from `offset` on, in one call
+    // where the system allows it.
+    bool Write(std::uint64_t offset, std::span<const std::string_view> pieces);
     bool Cut(std::uint64_t size);
     bool Flush();
     bool Close();

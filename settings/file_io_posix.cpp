@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "process/process.h"
 #include "settings/file_io_platform.h"
@@ -254,14 +257,35 @@ InPlaceFile::operator bool() const
     return handle_ >= 0;
 }
 
-bool InPlaceFile::Rewind()
+bool InPlaceFile::Write(std::uint64_t offset, std::span<const std::string_view> pieces)
 {
-    return lseek(static_cast<int>(handle_), 0, SEEK_SET) == 0;
-}
-
-bool InPlaceFile::Write(std::string_view bytes)
-{
-    return !Faulted(WriteStep::WriteInPlace) && WriteAll(static_cast<int>(handle_), bytes);
+    if (Faulted(WriteStep::WriteInPlace))
+        return false;
+    std::vector<iovec> left;
+    for (const std::string_view piece : pieces) {
+        if (!piece.empty())
+            left.push_back({const_cast<char *>(piece.data()), piece.size()});
+    }
+    std::size_t first = 0;
+    while (first < left.size()) {
+        const int count = static_cast<int>(std::min<std::size_t>(left.size() - first, IOV_MAX));
+        const ssize_t n =
+            pwritev(static_cast<int>(handle_), &left[first], count, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        offset += static_cast<std::uint64_t>(n);
+        for (auto done = static_cast<std::size_t>(n); done > 0;) {
+            const std::size_t part = std::min(done, left[first].iov_len);
+            left[first].iov_base = static_cast<char *>(left[first].iov_base) + part;
+            left[first].iov_len -= part;
+            done -= part;
+            if (left[first].iov_len == 0)
+                ++first;
+        }
+    }
+    return true;
 }
 
 bool InPlaceFile::Cut(std::uint64_t size)

@@ -267,15 +267,20 @@ InPlaceFile::operator bool() const
     return IsOpen(AsHandle(handle_));
 }
 
-bool InPlaceFile::Rewind()
+bool InPlaceFile::Write(std::uint64_t offset, std::span<const std::string_view> pieces)
 {
+    if (Faulted(WriteStep::WriteInPlace))
+        return false;
     LARGE_INTEGER to{};
-    return SetFilePointerEx(AsHandle(handle_), to, nullptr, FILE_BEGIN);
-}
-
-bool InPlaceFile::Write(std::string_view bytes)
-{
-    return !Faulted(WriteStep::WriteInPlace) && WriteAll(AsHandle(handle_), bytes);
+    to.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(AsHandle(handle_), to, nullptr, FILE_BEGIN))
+        return false;
+    if (pieces.size() == 1)
+        return WriteAll(AsHandle(handle_), pieces.front());
+    // A gathering write wants whole pages of unbuffered memory: one buffer instead.
+    std::string joined;
+    for (const std::string_view piece : pieces) joined += piece;
+    return WriteAll(AsHandle(handle_), joined);
 }
 
 bool InPlaceFile::Cut(std::uint64_t size)
