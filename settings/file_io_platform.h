@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -30,6 +31,8 @@ Replaced ReplaceWithNewFile(const std::filesystem::path &target, std::string_vie
 
 // Held while one copy of the program edits the file, so that no other copy
 // edits it meanwhile. Where nothing can be locked, the edit goes on unlocked.
+// While it lives, a write past the process's file-size limit fails as any
+// refused write does, instead of ending the program.
 class EditLock {
 public:
     explicit EditLock(const std::filesystem::path &target);
@@ -41,8 +44,8 @@ public:
     bool Take();
 
 private:
-    std::intptr_t handle_;
-    bool held_ = false;
+    struct State;  // each system's own
+    std::unique_ptr<State> state_;
 };
 
 // The file an in-place write rewrites, opened for writing.

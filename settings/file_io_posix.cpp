@@ -1,6 +1,7 @@
 #include <acl/libacl.h>
 #include <attr/libattr.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -162,6 +163,30 @@ private:
     Descriptor fd_;
 };
 
+// Over the file-size limit (RLIMIT_FSIZE) the system sends SIGXFSZ, which
+// ends the program unless ignored; ignored, the write fails with EFBIG.
+class FileSizeSignalIgnored {
+public:
+    FileSizeSignalIgnored()
+    {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ignored_ = sigaction(SIGXFSZ, &ignore, &previous_) == 0;
+    }
+    ~FileSizeSignalIgnored()
+    {
+        if (ignored_)
+            sigaction(SIGXFSZ, &previous_, nullptr);
+    }
+    FileSizeSignalIgnored(const FileSizeSignalIgnored &) = delete;
+    FileSizeSignalIgnored &operator=(const FileSizeSignalIgnored &) = delete;
+
+private:
+    struct sigaction previous_ {};
+    bool ignored_ = false;
+};
+
 // Makes a rename in `folder` durable; a failure here changes nothing already done.
 void SyncFolder(const fs::path &folder)
 {
@@ -210,23 +235,23 @@ Replaced ReplaceWithNewFile(const fs::path &target, std::string_view content)
 
 // A lock on the folder that holds the file: the file itself is replaced by
 // every write, so a lock on it would not outlive the rename.
-EditLock::EditLock(const fs::path &target)
-    : handle_(open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+struct EditLock::State {
+    Descriptor folder;  // closing it lets the lock go
+    FileSizeSignalIgnored fileSizeSignal;
+};
+
+EditLock::EditLock(const fs::path &target) : state_(std::make_unique<State>())
 {
+    state_->folder.Reset(open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
-EditLock::~EditLock()
-{
-    // Closing the folder lets the lock go.
-    if (handle_ >= 0)
-        close(static_cast<int>(handle_));
-}
+EditLock::~EditLock() = default;
 
 bool EditLock::Take()
 {
     if (Faulted(WriteStep::Lock))
         return false;
-    const int folder = static_cast<int>(handle_);
+    const int folder = state_->folder.get();
     const auto deadline = std::chrono::steady_clock::now() + kLockWait;
     while (folder >= 0 && flock(folder, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR)
@@ -238,7 +263,6 @@ bool EditLock::Take()
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    held_ = true;
     return true;
 }
 

@@ -208,7 +208,12 @@ Replaced ReplaceWithNewFile(const fs::path &target, std::string_view content)
 // A mutex named after the file: the file itself is replaced by every write,
 // so a lock on it would not outlive the rename. Where no mutex can be made,
 // the edit goes on unlocked.
-EditLock::EditLock(const fs::path &target) : handle_(0)
+struct EditLock::State {
+    HANDLE mutex = nullptr;
+    bool held = false;
+};
+
+EditLock::EditLock(const fs::path &target) : state_(std::make_unique<State>())
 {
     std::error_code ec;
     std::wstring path = fs::absolute(target, ec).wstring();
@@ -219,33 +224,32 @@ EditLock::EditLock(const fs::path &target) : handle_(0)
     for (const wchar_t *space : {L"Global", L"Local"}) {
         swprintf(name, 64, L"%ls\\PictoClip.settings.%016llx", space,
                  static_cast<unsigned long long>(hash));
-        if (HANDLE mutex = CreateMutexW(nullptr, FALSE, name)) {
-            handle_ = FromHandle(mutex);
+        state_->mutex = CreateMutexW(nullptr, FALSE, name);
+        if (state_->mutex)
             break;
-        }
     }
 }
 
 EditLock::~EditLock()
 {
-    if (held_)
-        ReleaseMutex(AsHandle(handle_));
-    if (handle_)
-        CloseHandle(AsHandle(handle_));
+    if (state_->held)
+        ReleaseMutex(state_->mutex);
+    if (state_->mutex)
+        CloseHandle(state_->mutex);
 }
 
 bool EditLock::Take()
 {
     if (Faulted(WriteStep::Lock))
         return false;
-    if (!handle_)
+    if (!state_->mutex)
         return true;
     const DWORD wait = WaitForSingleObject(
-        AsHandle(handle_), static_cast<DWORD>(std::chrono::milliseconds(kLockWait).count()));
+        state_->mutex, static_cast<DWORD>(std::chrono::milliseconds(kLockWait).count()));
     // An abandoned mutex is ours now: its holder ended, and each of its
     // writes either happened whole or not at all.
-    held_ = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
-    return held_;
+    state_->held = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+    return state_->held;
 }
 
 // Opened for writing, sharing nothing.

@@ -15,6 +15,7 @@
 #include <acl/libacl.h>
 #include <grp.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -651,6 +652,42 @@ TEST_F(UnprivilegedTest, UnreadableFileIsNotOverwritten)
               0);
     EXPECT_EQ(ReadFile(file), "[Form]\nLeft=1\n");
 }
+
+// Under a file-size limit (ulimit -f) smaller than the new content, the
+// system refuses the write past it with SIGXFSZ, which ends a program that
+// does not expect it: the save must be refused as any other, the old content
+// kept and no temporary file left.
+class FileSizeLimitTest : public testing::TestWithParam<bool> {};
+
+TEST_P(FileSizeLimitTest, WritePastTheLimitIsRefused)
+{
+    const bool inPlace = GetParam();
+    ScopedTempDir dir;
+    const fs::path file = dir / "pictoclip.ini";
+    const std::string old = "[Form]\nLeft=1\n" + std::string(3000, ';') + "\n";
+    WriteFile(file, old);
+    if (inPlace)
+        fs::create_hard_link(file, dir / "other.ini");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const rlimit cap{4096, 4096};
+        if (setrlimit(RLIMIT_FSIZE, &cap) != 0)
+            _exit(100);
+        const std::string message = Message(
+            [&] { ReplaceFileContents(file, "[Form]\nLeft=2\n" + std::string(6000, 'x')); });
+        _exit(message == Refusal(file) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadFile(file), old);
+    EXPECT_EQ(FolderEntries(dir.path()).size(), inPlace ? 2u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileIo, FileSizeLimitTest, testing::Bool(),
+                         [](const auto &info) { return info.param ? "InPlace" : "Replaced"; });
 
 // A real full disk: a 64 KiB tmpfs, which only root may mount.
 class TinyFilesystemTest : public testing::Test {
