@@ -123,17 +123,20 @@ bool WriteInPlace(const fs::path &target, std::string_view content)
 }
 
 // Stores `content` under `target`: in a new file that takes the old one's
-// place, or, where none can, in the old one where it stands.
-void Store(const fs::path &shown, const fs::path &target, std::string_view content)
+// place, or, where none can, in the old one where it stands. False when a
+// missing file was created by another copy meanwhile.
+bool Store(const fs::path &shown, const fs::path &target, std::string_view content)
 {
     if (content.size() > kMaxFileBytes)
         RefuseWrite(shown);
     switch (ReplaceWithNewFile(target, content)) {
         case Replaced::Stored:
-            return;
+            return true;
+        case Replaced::Raced:
+            return false;
         case Replaced::InPlace:
             if (WriteInPlace(target, content))
-                return;
+                return true;
             break;
         case Replaced::Refused:
             break;
@@ -141,19 +144,24 @@ void Store(const fs::path &shown, const fs::path &target, std::string_view conte
     RefuseWrite(shown);
 }
 
-// Runs `store` while this copy holds the file's edit lock; refuses the write
-// when another copy keeps it too long.
+// Runs `store` while this copy holds the file's edit lock, again as long as
+// it returns false (another copy created the file meanwhile); refuses the
+// write when another copy keeps the lock too long.
 template <typename StoreFn>
 void WhileLocked(const fs::path &shown, const fs::path &target, StoreFn store)
 {
-    EditLock lock(target);
-    if (!lock.Take())
-        RefuseWrite(shown);
-    try {
-        store();
-    } catch (const std::bad_alloc &) {
-        RefuseWrite(shown);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        EditLock lock(target);
+        if (!lock.Take())
+            RefuseWrite(shown);
+        try {
+            if (store())
+                return;
+        } catch (const std::bad_alloc &) {
+            RefuseWrite(shown);
+        }
     }
+    RefuseWrite(shown);
 }
 
 }  // namespace
@@ -205,7 +213,7 @@ std::optional<std::string> ReadFileBytes(const fs::path &path)
 void ReplaceFileContents(const fs::path &path, std::string_view content)
 {
     const fs::path target = FollowLinks(path);
-    WhileLocked(path, target, [&] { Store(path, target, content); });
+    WhileLocked(path, target, [&] { return Store(path, target, content); });
 }
 
 void EditFileContents(const fs::path &path,
@@ -220,7 +228,7 @@ void EditFileContents(const fs::path &path,
             RefuseWrite(path);
         }
         const std::string content = edit(old ? std::string_view(*old) : std::string_view());
-        Store(path, target, content);
+        return Store(path, target, content);
     });
 }
 

@@ -23,14 +23,20 @@ enum class Replaced {
     // written where it stands.
     InPlace,
     Refused,
+    // The file was missing, and another copy of the program has created it
+    // since: the edit must start again from what that copy stored.
+    Raced,
 };
 
-// Puts a new file holding `content` in the place of `target`, or creates it.
-// Refuses a file that may not be written: no regular file, read-only.
+// Puts a new file holding `content` in the place of `target`, or creates it
+// where no file is, and only there. Refuses a file that may not be written:
+// no regular file, read-only.
 Replaced ReplaceWithNewFile(const std::filesystem::path &target, std::string_view content);
 
 // Held while one copy of the program edits the file, so that no other copy
-// edits it meanwhile. Where nothing can be locked, the edit goes on unlocked.
+// edits it meanwhile. A missing file has nothing to lock: its creation is
+// exclusive instead (Replaced::Raced). Where the file system has no locks,
+// the edit goes on unlocked.
 // While it lives, a write past the process's file-size limit fails as any
 // refused write does, instead of ending the program.
 class EditLock {

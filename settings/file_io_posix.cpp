@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "process/process.h"
@@ -40,6 +41,7 @@ public:
     Descriptor(const Descriptor &) = delete;
     Descriptor &operator=(const Descriptor &) = delete;
     int get() const { return fd_; }
+    int Release() { return std::exchange(fd_, -1); }
     explicit operator bool() const { return fd_ >= 0; }
     void Reset(int fd)
     {
@@ -150,9 +152,18 @@ public:
         return fd_.Close() && !faulted;
     }
 
-    bool RenameOver(const fs::path &target)
+    // Where `exclusive`, fails with EEXIST when a file has the target's name.
+    bool RenameOver(const fs::path &target, bool exclusive)
     {
-        if (Faulted(WriteStep::Rename) || rename(path_.c_str(), target.c_str()) != 0)
+        if (Faulted(WriteStep::Rename))
+            return false;
+        int renamed = exclusive ? renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(),
+                                            RENAME_NOREPLACE)
+                                : -1;
+        // A file system without exclusive renames gets a plain one.
+        if (!exclusive || (renamed != 0 && (errno == EINVAL || errno == ENOSYS)))
+            renamed = rename(path_.c_str(), target.c_str());
+        if (renamed != 0)
             return false;
         path_.clear();
         return true;
@@ -227,22 +238,24 @@ Replaced ReplaceWithNewFile(const fs::path &target, std::string_view content)
     }
     if (!temp.Flush() || !temp.Close())
         return Replaced::Refused;
-    if (!temp.RenameOver(target))
-        return failed(MeansCannotReplace(errno));
+    if (!temp.RenameOver(target, !exists))
+        return !exists && errno == EEXIST ? Replaced::Raced : failed(MeansCannotReplace(errno));
     SyncFolder(folder);
     return Replaced::Stored;
 }
 
-// A lock on the folder that holds the file: the file itself is replaced by
-// every write, so a lock on it would not outlive the rename.
+// A lock on the file itself, which needs no right to the folder but to
+// search it. A copy that replaced the file let go of the old one, so a
+// lock is only had once the name still leads to the file locked.
 struct EditLock::State {
-    Descriptor folder;  // closing it lets the lock go
+    fs::path target;
+    Descriptor file;  // closing it lets the lock go
     FileSizeSignalIgnored fileSizeSignal;
 };
 
 EditLock::EditLock(const fs::path &target) : state_(std::make_unique<State>())
 {
-    state_->folder.Reset(open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    state_->target = target;
 }
 
 EditLock::~EditLock() = default;
@@ -251,19 +264,32 @@ bool EditLock::Take()
 {
     if (Faulted(WriteStep::Lock))
         return false;
-    const int folder = state_->folder.get();
     const auto deadline = std::chrono::steady_clock::now() + kLockWait;
-    while (folder >= 0 && flock(folder, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR)
-            continue;
-        // No locks on this file system.
-        if (errno != EWOULDBLOCK)
+    for (;;) {
+        // Never waits for a writer, as opening a FIFO would.
+        Descriptor file(open(state_->target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+        struct stat locked {};
+        // Nothing to lock: a missing file is created exclusively, and one
+        // that cannot be read is not written either.
+        if (!file || fstat(file.get(), &locked) != 0 || !S_ISREG(locked.st_mode))
             return true;
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR)
+                continue;
+            // No locks on this file system.
+            if (errno != EWOULDBLOCK)
+                return true;
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        struct stat now {};
+        if (stat(state_->target.c_str(), &now) != 0 ||
+            (now.st_dev == locked.st_dev && now.st_ino == locked.st_ino)) {
+            state_->file.Reset(file.Release());
+            return true;
+        }
     }
-    return true;
 }
 
 InPlaceFile::InPlaceFile(const fs::path &target)

@@ -138,6 +138,7 @@ public:
                SetFileAttributesW(path_.c_str(), carried ? carried : FILE_ATTRIBUTE_NORMAL);
     }
 
+    // Fails with ERROR_ALREADY_EXISTS when a file has the target's name.
     bool MoveTo(const fs::path &target)
     {
         if (Faulted(WriteStep::Rename) ||
@@ -198,8 +199,11 @@ Replaced ReplaceWithNewFile(const fs::path &target, std::string_view content)
                                                                : Replaced::Refused;
     if (!temp.Write(content) || !temp.Flush() || !temp.Close())
         return Replaced::Refused;
-    if (!exists)
-        return temp.MoveTo(target) ? Replaced::Stored : Replaced::Refused;
+    if (!exists) {
+        if (temp.MoveTo(target))
+            return Replaced::Stored;
+        return GetLastError() == ERROR_ALREADY_EXISTS ? Replaced::Raced : Replaced::Refused;
+    }
     if (!temp.CarryAttributes(attributes))
         return Replaced::Refused;
     return temp.ReplaceOver(target);

@@ -48,21 +48,21 @@ bool HaveStrace()
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-struct KillPoint {
+struct Call {
     std::string call;
     int when;  // the call's count from the program's start, as strace counts
 };
 
 // Each system call the writer makes while it saves, found in a trace of it
 // between its two marking calls of getppid.
-std::vector<KillPoint> SaveCalls(const std::vector<std::string> &writer, const fs::path &trace)
+std::vector<Call> SaveCalls(const std::vector<std::string> &writer, const fs::path &trace)
 {
     std::vector<std::string> args = {"strace", "-qq", "-o", trace.string()};
     args.insert(args.end(), writer.begin(), writer.end());
     RunProgram(args);
     std::ifstream in(trace);
     std::map<std::string, int> seen;
-    std::vector<KillPoint> points;
+    std::vector<Call> calls;
     int markers = 0;
     for (std::string line; std::getline(in, line);) {
         const std::size_t paren = line.find('(');
@@ -75,9 +75,9 @@ std::vector<KillPoint> SaveCalls(const std::vector<std::string> &writer, const f
             continue;
         }
         if (markers == 1)
-            points.push_back({call, when});
+            calls.push_back({call, when});
     }
-    return points;
+    return calls;
 }
 
 std::string Utf16(std::string_view ascii)
@@ -95,61 +95,102 @@ struct CrashCase {
 
 using test::PrintTo;
 
-class CrashTable : public testing::TestWithParam<CrashCase> {};
+// A file as the case has it, and the writer that saves over it: Left from
+// 123456 to 1 (shorter) or from 1 to 123456, Size 12 all the while, since a
+// torn shorter write would show the old tail's digits after it.
+class CrashTable : public testing::TestWithParam<CrashCase> {
+protected:
+    void SetUp() override
+    {
+        if (!HaveStrace())
+            GTEST_SKIP() << "needs strace";
+        const CrashCase &c = GetParam();
+        old = c.shorter ? Text("123456") : Text("1");
+        next = c.shorter ? Text("1") : Text("123456");
+        writer = {PICTOCLIP_CRASH_WRITER, file.string(), c.shorter ? "1" : "123456", "7", "12"};
+        Reset();
+        if (c.inPlace)
+            fs::create_hard_link(file, dir / "other.ini");
+        calls = SaveCalls(writer, dir / "trace.txt");
+        ASSERT_EQ(ReadFile(file), next);
+        ASSERT_GT(calls.size(), 10u);
+    }
 
-TEST_P(CrashTable, EveryKillLeavesTheOldOrTheNewFile)
-{
-    if (!HaveStrace())
-        GTEST_SKIP() << "needs strace";
-    const CrashCase &c = GetParam();
-    ScopedTempDir dir;
-    const fs::path file = dir / "pictoclip.ini";
-    const std::string eol = c.finalLineEnd ? "\r\n" : "";
-    auto text = [&](std::string_view left, std::string_view size) {
+    std::string Text(std::string_view left) const
+    {
         const std::string ascii = "; kept as it is\r\n[Form]\r\nLeft=" + std::string(left) +
-                                  "\r\nTop=7\r\n[Font]\r\nSize=" + std::string(size) + eol;
-        return c.utf16 ? Utf16(ascii) : ascii;
-    };
-    // Size stays 12: a torn shorter write would show the old tail's digits
-    // after it.
-    const std::string old = c.shorter ? text("123456", "12") : text("1", "12");
-    const std::vector<std::string> writer = {PICTOCLIP_CRASH_WRITER, file.string(),
-                                             c.shorter ? "1" : "123456", "7", "12"};
-    auto reset = [&] {
+                                  "\r\nTop=7\r\n[Font]\r\nSize=12" +
+                                  (GetParam().finalLineEnd ? "\r\n" : "");
+        return GetParam().utf16 ? Utf16(ascii) : ascii;
+    }
+
+    // The old file again, and nothing else but its second name.
+    void Reset()
+    {
         for (const auto &entry : fs::directory_iterator(dir.path())) {
             if (entry.path().filename() != "pictoclip.ini" &&
                 entry.path().filename() != "other.ini")
                 fs::remove(entry.path());
         }
         WriteFile(file, old);  // in place, so that a second name stays one
-    };
-    WriteFile(file, old);
-    if (c.inPlace)
-        fs::create_hard_link(file, dir / "other.ini");
-
-    const std::vector<KillPoint> points = SaveCalls(writer, dir / "trace.txt");
-    const std::string next = ReadFile(file);
-    ASSERT_EQ(next, c.shorter ? text("1", "12") : text("123456", "12"));
-    ASSERT_GT(points.size(), 10u);
-    // In place, a shorter file is padded with blanks before it is cut.
-    std::string padded = next;
-    while (padded.size() < old.size()) padded += c.utf16 ? std::string(" \0", 2) : " ";
-
-    std::vector<std::string> torn;
-    for (const KillPoint &p : points) {
-        reset();
-        std::vector<std::string> args = {
-            "strace",    "-qq", "-o",
-            "/dev/null", "-e",  "inject=" + p.call + ":signal=KILL:when=" + std::to_string(p.when)};
-        args.insert(args.end(), writer.begin(), writer.end());
-        RunProgram(args);
-        const std::string left = ReadFile(file);
-        if (left != old && left != next && !(c.inPlace && left == padded))
-            torn.push_back(p.call + " #" + std::to_string(p.when) + ": " +
-                           ReadProfileString(DecodeProfileFile(left).text, "Form", "Left") + "/" +
-                           ReadProfileString(DecodeProfileFile(left).text, "Font", "Size"));
     }
-    EXPECT_EQ(torn, std::vector<std::string>{}) << "of " << points.size() << " kill points";
+
+    // Runs the writer with strace tampering with each of its calls in turn as
+    // `how` says ("signal=KILL", "error=EIO"). Lists each call after which the
+    // file was neither the old nor the new one (where `padded`, the new one
+    // padded with blanks to the old length counts as new), or after which the
+    // writer did not exit where `mustExit`.
+    std::vector<std::string> Tampered(const std::string &how, bool padded, bool mustExit)
+    {
+        std::string blanked = next;
+        while (blanked.size() < old.size())
+            blanked += GetParam().utf16 ? std::string(" \0", 2) : " ";
+        std::vector<std::string> wrong;
+        for (const Call &p : calls) {
+            // A failed close still frees its descriptor on this system, while
+            // strace fails a call by not making it; a futex is the runtime's.
+            if (mustExit && (p.call == "close" || p.call == "futex"))
+                continue;
+            Reset();
+            std::vector<std::string> args = {
+                "strace", "-qq",
+                "-o",     "/dev/null",
+                "-e",     "inject=" + p.call + ":" + how + ":when=" + std::to_string(p.when)};
+            args.insert(args.end(), writer.begin(), writer.end());
+            const int ended = RunProgram(args);
+            if (mustExit && !WIFEXITED(ended))
+                wrong.push_back(p.call + " #" + std::to_string(p.when) + " ended the writer");
+            const std::string left = ReadFile(file);
+            if (left != old && left != next && !(padded && left == blanked))
+                wrong.push_back(p.call + " #" + std::to_string(p.when) + ": " +
+                                ReadProfileString(DecodeProfileFile(left).text, "Form", "Left") +
+                                "/" +
+                                ReadProfileString(DecodeProfileFile(left).text, "Font", "Size"));
+        }
+        return wrong;
+    }
+
+    ScopedTempDir dir;
+    fs::path file = dir / "pictoclip.ini";
+    std::string old;
+    std::string next;
+    std::vector<std::string> writer;
+    std::vector<Call> calls;
+};
+
+TEST_P(CrashTable, EveryKillLeavesTheOldOrTheNewFile)
+{
+    // In place, a shorter file is padded with blanks before it is cut.
+    EXPECT_EQ(Tampered("signal=KILL", GetParam().inPlace, false), std::vector<std::string>{})
+        << "of " << calls.size() << " calls";
+}
+
+// A failed call anywhere, the lock's included: the save is refused or goes
+// on without it, but the writer never dies and the file is never half new.
+TEST_P(CrashTable, EveryFailedCallLeavesTheOldOrTheNewFile)
+{
+    EXPECT_EQ(Tampered("error=EIO", false, true), std::vector<std::string>{})
+        << "of " << calls.size() << " calls";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -14,6 +14,7 @@
 #ifndef _WIN32
 #include <acl/libacl.h>
 #include <grp.h>
+#include <poll.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -452,31 +453,6 @@ TEST_F(ReplaceFileTest, LinkLoopIsRefused)
     EXPECT_EQ(Message([&] { ReplaceFileContents(file, "x"); }), Refusal(file));
 }
 
-// Each key's read, edit and store happens while no other copy writes, so
-// that neither copy's last write is lost.
-TEST_F(ReplaceFileTest, TwoCopiesWritingOtherKeysLoseNothing)
-{
-    WriteFile(file, "; mine\n[Form]\nLeft=0\nTop=0\n[Other]\nKey=v\n");
-    constexpr int kWrites = 300;
-    std::vector<pid_t> children;
-    for (const char *key : {"Left", "Top"}) {
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ProfileFile ini(file);
-            for (int i = 1; i <= kWrites; ++i) ini.WriteInteger("Form", key, i);
-            _exit(0);
-        }
-        children.push_back(pid);
-    }
-    for (pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
-    EXPECT_EQ(ReadFile(file), "; mine\n[Form]\nLeft=300\nTop=300\n[Other]\nKey=v\n");
-}
-
 TEST_F(ReplaceFileTest, ConcurrentWritersEachLeaveAWholeFile)
 {
     std::vector<pid_t> children;
@@ -688,6 +664,125 @@ TEST_P(FileSizeLimitTest, WritePastTheLimitIsRefused)
 
 INSTANTIATE_TEST_SUITE_P(FileIo, FileSizeLimitTest, testing::Bool(),
                          [](const auto &info) { return info.param ? "InPlace" : "Replaced"; });
+
+// Runs `writer` in two child processes at once, as copies 0 and 1; true when
+// both end well.
+bool InTwoCopies(const std::function<void(int copy)> &writer)
+{
+    pid_t children[2];
+    for (int copy = 0; copy < 2; ++copy) {
+        children[copy] = fork();
+        if (children[copy] == 0) {
+            writer(copy);
+            _exit(0);
+        }
+    }
+    bool ok = true;
+    for (const pid_t pid : children) {
+        int status = 0;
+        ok = waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 && ok;
+    }
+    return ok;
+}
+
+struct FolderCase {
+    const char *name;
+    mode_t mode;
+};
+
+using test::PrintTo;
+
+// Two copies of the program writing one file, in a folder of the mode given
+// (its owner's own: run as "nobody" under root, which ignores modes).
+class TwoCopiesTest : public testing::TestWithParam<FolderCase> {
+protected:
+    void SetUp() override
+    {
+        folder = dir / "folder";
+        fs::create_directory(folder);
+        file = folder / "pictoclip.ini";
+        if (geteuid() == 0) {
+            ASSERT_EQ(chown(dir.path().c_str(), 65534, 65534), 0);
+            ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+        }
+    }
+    void TearDown() override { chmod(folder.c_str(), 0700); }
+
+    // Runs `body` unprivileged with the folder in its mode; true when it returned 0.
+    bool InFolder(const std::function<int()> &body)
+    {
+        if (fs::exists(file) && geteuid() == 0) {
+            EXPECT_EQ(chown(file.c_str(), 65534, 65534), 0);
+        }
+        EXPECT_EQ(chmod(folder.c_str(), GetParam().mode), 0);
+        const int code = RunUnprivileged(body);
+        chmod(folder.c_str(), 0700);
+        return code == 0;
+    }
+
+    ScopedTempDir dir;
+    fs::path folder;
+    fs::path file;
+};
+
+// Each read, edit and store happens while no other copy writes, so that
+// neither copy's last write is lost.
+TEST_P(TwoCopiesTest, WritingOtherKeysLoseNothing)
+{
+    WriteFile(file, "; mine\n[Form]\nLeft=0\nTop=0\n[Other]\nKey=v\n");
+    const fs::path f = file;
+    EXPECT_TRUE(InFolder([f] {
+        return InTwoCopies([f](int copy) {
+            ProfileFile ini(f);
+            for (int i = 1; i <= 300; ++i) ini.WriteInteger("Form", copy ? "Top" : "Left", i);
+        })
+                   ? 0
+                   : 1;
+    }));
+    EXPECT_EQ(ReadFile(file), "; mine\n[Form]\nLeft=300\nTop=300\n[Other]\nKey=v\n");
+}
+
+// Two first saves that both found no file: the one that creates it second
+// must not replace what the first stored.
+TEST_P(TwoCopiesTest, FirstSavesAtOnceLoseNothing)
+{
+    int ready[2][2];
+    ASSERT_EQ(pipe(ready[0]), 0);
+    ASSERT_EQ(pipe(ready[1]), 0);
+    const fs::path f = file;
+    EXPECT_TRUE(InFolder([f, &ready] {
+        return InTwoCopies([f, &ready](int copy) {
+            // Each copy waits at its first rename until the other has
+            // got there too (or a while has passed: a lock may keep it).
+            bool met = false;
+            const ScopedWriteFaults meet([&](WriteStep step) {
+                if (step == WriteStep::Rename && !met) {
+                    met = true;
+                    (void)!write(ready[copy][1], "x", 1);
+                    pollfd other{ready[1 - copy][0], POLLIN, 0};
+                    poll(&other, 1, 2000);
+                }
+                return false;
+            });
+            ProfileFile(f).WriteInteger("Form", copy ? "Top" : "Left", copy + 1);
+        })
+                   ? 0
+                   : 1;
+    }));
+    const std::string content = ReadFile(file);
+    EXPECT_EQ(ReadProfileString(content, "Form", "Left"), "1") << content;
+    EXPECT_EQ(ReadProfileString(content, "Form", "Top"), "2") << content;
+    for (const auto &end : ready) {
+        close(end[0]);
+        close(end[1]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FileIo, TwoCopiesTest,
+                         testing::Values(FolderCase{"ReadableFolder", 0700},
+                                         // Search and write, but no listing.
+                                         FolderCase{"FolderWithoutRead", 0300}),
+                         test::RowName());
 
 // A real full disk: a 64 KiB tmpfs, which only root may mount.
 class TinyFilesystemTest : public testing::Test {
