@@ -1,15 +1,17 @@
 #include <acl/libacl.h>
-#include <attr/libattr.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -80,6 +82,56 @@ bool MeansCannotReplace(int error)
            error == ENAMETOOLONG;
 }
 
+// Reads what `call(buffer, size)` returns into a buffer that grows as needed;
+// nothing when it fails.
+template <typename Call>
+std::optional<std::string> GrowingRead(Call call)
+{
+    std::string buffer(256, '\0');
+    for (;;) {
+        const ssize_t n = call(buffer.data(), buffer.size());
+        if (n >= 0) {
+            buffer.resize(static_cast<std::size_t>(n));
+            return buffer;
+        }
+        if (errno != ERANGE)
+            return std::nullopt;
+        // The value grew since it was sized: ask again.
+        const ssize_t needed = call(nullptr, 0);
+        if (needed < 0)
+            return std::nullopt;
+        buffer.resize(static_cast<std::size_t>(needed) + 256);
+    }
+}
+
+// Gives `to` every extended attribute of `from` but the ACL's, which
+// perm_copy_fd carries: all the system lists, whatever the system's list of
+// attributes worth copying leaves out. False when one cannot be read or set.
+bool CopyExtendedAttributes(int from, int to)
+{
+    const std::optional<std::string> names =
+        GrowingRead([from](char *b, std::size_t n) { return flistxattr(from, b, n); });
+    if (!names)
+        return errno == ENOTSUP;  // a file system without them
+    for (std::size_t at = 0; at < names->size(); at += std::strlen(names->c_str() + at) + 1) {
+        const char *name = names->c_str() + at;
+        if (std::strcmp(name, "system.posix_acl_access") == 0 ||
+            std::strcmp(name, "system.posix_acl_default") == 0)
+            continue;
+        const std::optional<std::string> value = GrowingRead(
+            [from, name](char *b, std::size_t n) { return fgetxattr(from, name, b, n); });
+        if (!value)
+            return false;
+        // Some are the system's to give, and a new file has them already.
+        if (GrowingRead([to, name](char *b, std::size_t n) { return fgetxattr(to, name, b, n); }) ==
+            value)
+            continue;
+        if (fsetxattr(to, name, value->data(), value->size(), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
 enum class Carried { All, NotAll, Failed };
 
 // A new file beside the target, readable by its owner only until it has the
@@ -134,9 +186,7 @@ public:
             return Carried::NotAll;
         const Descriptor source(open(target.c_str(), O_RDONLY | O_CLOEXEC));
         const bool all =
-            source &&
-            attr_copy_fd(target.c_str(), source.get(), path_.c_str(), fd_.get(), nullptr,
-                         nullptr) == 0 &&
+            source && CopyExtendedAttributes(source.get(), fd_.get()) &&
             perm_copy_fd(target.c_str(), source.get(), path_.c_str(), fd_.get(), nullptr) == 0;
         return all ? Carried::All : Carried::NotAll;
     }

@@ -784,6 +784,54 @@ INSTANTIATE_TEST_SUITE_P(FileIo, TwoCopiesTest,
                                          FolderCase{"FolderWithoutRead", 0300}),
                          test::RowName());
 
+struct AttributeCase {
+    const char *name;
+    const char *attribute;
+    bool savedByNobody;  // else by the test's own user
+    bool setByRoot;      // only root may set it
+};
+
+// Every extended attribute a file has is still there after a save, whether
+// a new file could take it (and does) or not (and the file is written in
+// place): also those that the system's list of attributes to copy leaves out.
+class ExtendedAttributeTest : public testing::TestWithParam<AttributeCase> {};
+
+TEST_P(ExtendedAttributeTest, IsKeptBySaves)
+{
+    const AttributeCase &c = GetParam();
+    if (c.setByRoot && geteuid() != 0)
+        GTEST_SKIP() << "only root may set " << c.attribute;
+    ScopedTempDir dir;
+    const fs::path file = dir / "pictoclip.ini";
+    WriteFile(file, "[Form]\nLeft=1\n");
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(dir.path().c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    }
+    if (setxattr(file.c_str(), c.attribute, "kept", 4, 0) != 0)
+        GTEST_SKIP() << "no " << c.attribute << " on this file system";
+    const fs::path f = file;
+    auto save = [f] {
+        return Message([&] { ReplaceFileContents(f, "[Form]\nLeft=2\n"); }) == "(no error)" ? 0 : 1;
+    };
+    EXPECT_EQ(c.savedByNobody ? RunUnprivileged(save) : save(), 0);
+    EXPECT_EQ(ReadFile(file), "[Form]\nLeft=2\n");
+    char value[8] = {};
+    EXPECT_EQ(getxattr(file.c_str(), c.attribute, value, sizeof value), 4);
+    EXPECT_STREQ(value, "kept");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileIo, ExtendedAttributeTest,
+    testing::Values(AttributeCase{"User", "user.origin", false, false},
+                    // Left out by /etc/xattr.conf, which copying tools follow.
+                    AttributeCase{"LeftOutByTheSystemsList", "user.Beagle.origin", false, false},
+                    // Seen by a root save, and taken by its new file.
+                    AttributeCase{"Trusted", "trusted.origin", false, true},
+                    // Seen by the saving user, but no new file of theirs may take it.
+                    AttributeCase{"SecurityOfAnotherUser", "security.origin", true, true}),
+    test::RowName());
+
 // A real full disk: a 64 KiB tmpfs, which only root may mount.
 class TinyFilesystemTest : public testing::Test {
 protected:
