@@ -71,7 +71,8 @@ public:
     bool Close();
 
 private:
-    std::intptr_t handle_;
+    struct State;  // each system's own
+    std::unique_ptr<State> state_;
 };
 
 // A name in `folder` that no other copy of the program will pick.

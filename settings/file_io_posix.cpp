@@ -185,10 +185,17 @@ public:
         if (fstat(fd_.get(), &now) != 0 || now.st_uid != old.st_uid || now.st_gid != old.st_gid)
             return Carried::NotAll;
         const Descriptor source(open(target.c_str(), O_RDONLY | O_CLOEXEC));
-        const bool all =
-            source && CopyExtendedAttributes(source.get(), fd_.get()) &&
-            perm_copy_fd(target.c_str(), source.get(), path_.c_str(), fd_.get(), nullptr) == 0;
-        return all ? Carried::All : Carried::NotAll;
+        if (!source || !CopyExtendedAttributes(source.get(), fd_.get()) ||
+            perm_copy_fd(target.c_str(), source.get(), path_.c_str(), fd_.get(), nullptr) != 0)
+            return Carried::NotAll;
+        // The ACL set the permission bits; the set-id and sticky bits come
+        // last, and the system may refuse some of them to this user
+        // silently (set-group-ID outside the file's group).
+        const mode_t mode = old.st_mode & 07777;
+        if (fchmod(fd_.get(), mode) != 0 || fstat(fd_.get(), &now) != 0 ||
+            (now.st_mode & 07777) != mode)
+            return Carried::NotAll;
+        return Carried::All;
     }
 
     // What a new file gets: everything the umask allows of read and write.
@@ -342,9 +349,20 @@ bool EditLock::Take()
     }
 }
 
-InPlaceFile::InPlaceFile(const fs::path &target)
-    : handle_(Faulted(WriteStep::OpenInPlace) ? -1 : open(target.c_str(), O_WRONLY | O_CLOEXEC))
+// A write by a process that may not set them drops a file's set-user-ID and
+// set-group-ID bits; its owner puts them back at the close.
+struct InPlaceFile::State {
+    Descriptor fd;
+    mode_t mode = 0;
+};
+
+InPlaceFile::InPlaceFile(const fs::path &target) : state_(std::make_unique<State>())
 {
+    struct stat st {};
+    if (!Faulted(WriteStep::OpenInPlace))
+        state_->fd.Reset(open(target.c_str(), O_WRONLY | O_CLOEXEC));
+    if (state_->fd && fstat(state_->fd.get(), &st) == 0)
+        state_->mode = st.st_mode & 07777;
 }
 
 InPlaceFile::~InPlaceFile()
@@ -354,7 +372,7 @@ InPlaceFile::~InPlaceFile()
 
 InPlaceFile::operator bool() const
 {
-    return handle_ >= 0;
+    return bool(state_->fd);
 }
 
 bool InPlaceFile::Write(std::uint64_t offset, std::span<const std::string_view> pieces)
@@ -370,7 +388,7 @@ bool InPlaceFile::Write(std::uint64_t offset, std::span<const std::string_view> 
     while (first < left.size()) {
         const int count = static_cast<int>(std::min<std::size_t>(left.size() - first, IOV_MAX));
         const ssize_t n =
-            pwritev(static_cast<int>(handle_), &left[first], count, static_cast<off_t>(offset));
+            pwritev(state_->fd.get(), &left[first], count, static_cast<off_t>(offset));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -391,19 +409,20 @@ bool InPlaceFile::Write(std::uint64_t offset, std::span<const std::string_view> 
 bool InPlaceFile::Cut(std::uint64_t size)
 {
     return !Faulted(WriteStep::TruncateInPlace) &&
-           ftruncate(static_cast<int>(handle_), static_cast<off_t>(size)) == 0;
+           ftruncate(state_->fd.get(), static_cast<off_t>(size)) == 0;
 }
 
 bool InPlaceFile::Flush()
 {
-    return !Faulted(WriteStep::Flush) && fsync(static_cast<int>(handle_)) == 0;
+    return !Faulted(WriteStep::Flush) && fsync(state_->fd.get()) == 0;
 }
 
 bool InPlaceFile::Close()
 {
-    const bool ok = handle_ < 0 || close(static_cast<int>(handle_)) == 0;
-    handle_ = -1;
-    return ok;
+    struct stat st {};
+    if (state_->fd && fstat(state_->fd.get(), &st) == 0 && (st.st_mode & 07777) != state_->mode)
+        (void)fchmod(state_->fd.get(), state_->mode);
+    return state_->fd.Close();
 }
 
 }  // namespace pictoclip::file_io

@@ -22,21 +22,6 @@ bool Faulted(WriteStep step)
     return true;
 }
 
-bool IsOpen(HANDLE h)
-{
-    return h != INVALID_HANDLE_VALUE && h != nullptr;
-}
-
-HANDLE AsHandle(std::intptr_t h)
-{
-    return reinterpret_cast<HANDLE>(h);
-}
-
-std::intptr_t FromHandle(HANDLE h)
-{
-    return reinterpret_cast<std::intptr_t>(h);
-}
-
 bool WriteAll(HANDLE file, std::string_view content)
 {
     while (!content.empty()) {
@@ -56,7 +41,7 @@ public:
     Handle(const Handle &) = delete;
     Handle &operator=(const Handle &) = delete;
     HANDLE get() const { return h_; }
-    explicit operator bool() const { return IsOpen(h_); }
+    explicit operator bool() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
     void Reset(HANDLE h)
     {
         Close();
@@ -256,23 +241,23 @@ bool EditLock::Take()
     return state_->held;
 }
 
+struct InPlaceFile::State {
+    Handle file;
+};
+
 // Opened for writing, sharing nothing.
-InPlaceFile::InPlaceFile(const fs::path &target)
-    : handle_(FromHandle(Faulted(WriteStep::OpenInPlace)
-                             ? INVALID_HANDLE_VALUE
-                             : CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                           FILE_ATTRIBUTE_NORMAL, nullptr)))
+InPlaceFile::InPlaceFile(const fs::path &target) : state_(std::make_unique<State>())
 {
+    if (!Faulted(WriteStep::OpenInPlace))
+        state_->file.Reset(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-InPlaceFile::~InPlaceFile()
-{
-    Close();
-}
+InPlaceFile::~InPlaceFile() = default;
 
 InPlaceFile::operator bool() const
 {
-    return IsOpen(AsHandle(handle_));
+    return bool(state_->file);
 }
 
 bool InPlaceFile::Write(std::uint64_t offset, std::span<const std::string_view> pieces)
@@ -281,14 +266,14 @@ bool InPlaceFile::Write(std::uint64_t offset, std::span<const std::string_view> 
         return false;
     LARGE_INTEGER to{};
     to.QuadPart = static_cast<LONGLONG>(offset);
-    if (!SetFilePointerEx(AsHandle(handle_), to, nullptr, FILE_BEGIN))
+    if (!SetFilePointerEx(state_->file.get(), to, nullptr, FILE_BEGIN))
         return false;
     if (pieces.size() == 1)
-        return WriteAll(AsHandle(handle_), pieces.front());
+        return WriteAll(state_->file.get(), pieces.front());
     // A gathering write wants whole pages of unbuffered memory: one buffer instead.
     std::string joined;
     for (const std::string_view piece : pieces) joined += piece;
-    return WriteAll(AsHandle(handle_), joined);
+    return WriteAll(state_->file.get(), joined);
 }
 
 bool InPlaceFile::Cut(std::uint64_t size)
@@ -296,20 +281,18 @@ bool InPlaceFile::Cut(std::uint64_t size)
     LARGE_INTEGER to{};
     to.QuadPart = static_cast<LONGLONG>(size);
     return !Faulted(WriteStep::TruncateInPlace) &&
-           SetFilePointerEx(AsHandle(handle_), to, nullptr, FILE_BEGIN) &&
-           SetEndOfFile(AsHandle(handle_));
+           SetFilePointerEx(state_->file.get(), to, nullptr, FILE_BEGIN) &&
+           SetEndOfFile(state_->file.get());
 }
 
 bool InPlaceFile::Flush()
 {
-    return !Faulted(WriteStep::Flush) && FlushFileBuffers(AsHandle(handle_));
+    return !Faulted(WriteStep::Flush) && FlushFileBuffers(state_->file.get());
 }
 
 bool InPlaceFile::Close()
 {
-    const bool ok = !*this || CloseHandle(AsHandle(handle_));
-    handle_ = FromHandle(INVALID_HANDLE_VALUE);
-    return ok;
+    return state_->file.Close();
 }
 
 }  // namespace pictoclip::file_io

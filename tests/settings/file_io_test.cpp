@@ -784,6 +784,43 @@ INSTANTIATE_TEST_SUITE_P(FileIo, TwoCopiesTest,
                                          FolderCase{"FolderWithoutRead", 0300}),
                          test::RowName());
 
+struct ModeCase {
+    const char *name;
+    mode_t mode;
+    bool inPlace;  // a second name keeps the file where it stands
+};
+
+// The whole mode survives a save by the file's owner, set-user-ID,
+// set-group-ID and sticky bits included, replaced or written in place
+// (where the system drops set-id bits on every write of a file).
+class ModeBitsTest : public UnprivilegedTest, public testing::WithParamInterface<ModeCase> {};
+
+TEST_P(ModeBitsTest, AreKeptBySaves)
+{
+    if (GetParam().inPlace)
+        fs::create_hard_link(file, folder / "other.ini");
+    ASSERT_EQ(chmod(file.c_str(), GetParam().mode), 0);
+    const fs::path f = file;
+    EXPECT_EQ(RunUnprivileged([f] {
+                  ReplaceFileContents(f, "[Form]\nLeft=2\n");
+                  return 0;
+              }),
+              0);
+    EXPECT_EQ(ReadFile(file), "[Form]\nLeft=2\n");
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, GetParam().mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileIo, ModeBitsTest,
+                         testing::Values(ModeCase{"SetIds", 06755, false},
+                                         ModeCase{"SetGroupId", 02755, false},
+                                         ModeCase{"Sticky", 01644, false},
+                                         ModeCase{"SetIdsInPlace", 06755, true},
+                                         ModeCase{"SetGroupIdInPlace", 02755, true},
+                                         ModeCase{"StickyInPlace", 01644, true}),
+                         test::RowName());
+
 struct AttributeCase {
     const char *name;
     const char *attribute;
