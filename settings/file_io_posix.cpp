@@ -270,8 +270,10 @@ Replaced ReplaceWithNewFile(const fs::path &target, std::string_view content)
     const bool exists = stat(target.c_str(), &old) == 0;
     if (!exists && errno != ENOENT)
         return Replaced::Refused;
-    if (exists &&
-        (!S_ISREG(old.st_mode) || faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0))
+    // A file without a write bit is read-only for all: root, whom the access
+    // check always lets write, too.
+    if (exists && (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0 ||
+                   faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0))
         return Replaced::Refused;
     // A new file would leave the other names with the old content.
     if (exists && old.st_nlink > 1)

@@ -512,16 +512,27 @@ protected:
     fs::path file;
 };
 
-TEST_F(UnprivilegedTest, ReadOnlyFileIsNeverReplaced)
+struct SaverCase {
+    const char *name;
+    bool nobody;  // else the test's own user: root, as in CI, who may write any file
+};
+
+class ReadOnlyFileTest : public UnprivilegedTest, public testing::WithParamInterface<SaverCase> {};
+
+// A file with no write bit is written by no one, not even by root.
+TEST_P(ReadOnlyFileTest, IsNeverWritten)
 {
     ASSERT_EQ(chmod(file.c_str(), 0444), 0);
     const fs::path f = file;
-    EXPECT_EQ(RunUnprivileged([f] {
-                  return Message([&] { ReplaceFileContents(f, "x"); }) == Refusal(f) ? 0 : 1;
-              }),
-              0);
+    auto save = [f] { return Message([&] { ReplaceFileContents(f, "x"); }) == Refusal(f) ? 0 : 1; };
+    EXPECT_EQ(GetParam().nobody ? RunUnprivileged(save) : save(), 0);
     EXPECT_EQ(ReadFile(file), "[Form]\nLeft=1\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(FileIo, ReadOnlyFileTest,
+                         testing::Values(SaverCase{"ByNobody", true},
+                                         SaverCase{"ByTheTestsUser", false}),
+                         test::RowName());
 
 TEST_F(UnprivilegedTest, ReadOnlyFolderWithWritableFileIsWrittenInPlace)
 {
