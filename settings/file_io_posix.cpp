@@ -355,7 +355,7 @@ bool EditLock::Take()
 // set-group-ID bits; its owner puts them back at the close.
 struct InPlaceFile::State {
     Descriptor fd;
-    mode_t mode = 0;
+    mode_t setIdMode = 0;  // the whole mode, where it has set-id bits
 };
 
 InPlaceFile::InPlaceFile(const fs::path &target) : state_(std::make_unique<State>())
@@ -363,8 +363,8 @@ InPlaceFile::InPlaceFile(const fs::path &target) : state_(std::make_unique<State
     struct stat st {};
     if (!Faulted(WriteStep::OpenInPlace))
         state_->fd.Reset(open(target.c_str(), O_WRONLY | O_CLOEXEC));
-    if (state_->fd && fstat(state_->fd.get(), &st) == 0)
-        state_->mode = st.st_mode & 07777;
+    if (state_->fd && fstat(state_->fd.get(), &st) == 0 && (st.st_mode & (S_ISUID | S_ISGID)))
+        state_->setIdMode = st.st_mode & 07777;
 }
 
 InPlaceFile::~InPlaceFile()
@@ -422,8 +422,9 @@ bool InPlaceFile::Flush()
 bool InPlaceFile::Close()
 {
     struct stat st {};
-    if (state_->fd && fstat(state_->fd.get(), &st) == 0 && (st.st_mode & 07777) != state_->mode)
-        (void)fchmod(state_->fd.get(), state_->mode);
+    if (state_->setIdMode && fstat(state_->fd.get(), &st) == 0 &&
+        (st.st_mode & 07777) != state_->setIdMode)
+        (void)fchmod(state_->fd.get(), state_->setIdMode);
     return state_->fd.Close();
 }
 

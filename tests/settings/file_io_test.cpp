@@ -637,6 +637,8 @@ TEST_F(UnprivilegedTest, UnreadableFileIsNotOverwritten)
                   return ini.ReadString("Form", "Left").empty() && message == Refusal(f) ? 0 : 1;
               }),
               0);
+    // Readable again, for a test run by an ordinary user.
+    ASSERT_EQ(chmod(file.c_str(), 0600), 0);
     EXPECT_EQ(ReadFile(file), "[Form]\nLeft=1\n");
 }
 
