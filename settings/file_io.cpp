@@ -148,11 +148,12 @@ bool Store(const fs::path &shown, const fs::path &target, std::string_view conte
 // it returns false (another copy created the file meanwhile); refuses the
 // write when another copy keeps the lock too long.
 template <typename StoreFn>
-void WhileLocked(const fs::path &shown, const fs::path &target, StoreFn store)
+void WhileLocked(const fs::path &shown, const fs::path &target, const LockWait &whileWaiting,
+                 StoreFn store)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         EditLock lock(target);
-        if (!lock.Take())
+        if (!lock.Take(whileWaiting))
             RefuseWrite(shown);
         try {
             if (store())
@@ -210,17 +211,19 @@ std::optional<std::string> ReadFileBytes(const fs::path &path)
     return bytes;
 }
 
-void ReplaceFileContents(const fs::path &path, std::string_view content)
+void ReplaceFileContents(const fs::path &path, std::string_view content,
+                         const LockWait &whileWaiting)
 {
     const fs::path target = FollowLinks(path);
-    WhileLocked(path, target, [&] { return Store(path, target, content); });
+    WhileLocked(path, target, whileWaiting, [&] { return Store(path, target, content); });
 }
 
 void EditFileContents(const fs::path &path,
-                      const std::function<std::string(std::string_view)> &edit)
+                      const std::function<std::string(std::string_view)> &edit,
+                      const LockWait &whileWaiting)
 {
     const fs::path target = FollowLinks(path);
-    WhileLocked(path, target, [&] {
+    WhileLocked(path, target, whileWaiting, [&] {
         std::optional<std::string> old;
         try {
             old = ReadFileBytes(target);

@@ -12,10 +12,14 @@
 #include <span>
 #include <string_view>
 
+#include "settings/file_io.h"
+
 namespace pictoclip::file_io {
 
-// How long a write waits for another copy of the program to finish its own.
+// How long a write waits for another copy of the program to finish its own,
+// and how often it calls back meanwhile.
 inline constexpr std::chrono::seconds kLockWait{10};
+inline constexpr std::chrono::milliseconds kLockWaitCallback{10};
 
 enum class Replaced {
     Stored,
@@ -46,8 +50,9 @@ public:
     EditLock(const EditLock &) = delete;
     EditLock &operator=(const EditLock &) = delete;
 
-    // False when another copy holds it for longer than kLockWait.
-    bool Take();
+    // False when another copy holds it for longer than kLockWait;
+    // `whileWaiting` runs every kLockWaitCallback meanwhile.
+    bool Take(const LockWait &whileWaiting);
 
 private:
     struct State;  // each system's own

@@ -319,11 +319,12 @@ EditLock::EditLock(const fs::path &target) : state_(std::make_unique<State>())
 
 EditLock::~EditLock() = default;
 
-bool EditLock::Take()
+bool EditLock::Take(const LockWait &whileWaiting)
 {
     if (Faulted(WriteStep::Lock))
         return false;
     const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    auto callBack = std::chrono::steady_clock::now() + kLockWaitCallback;
     for (;;) {
         // Never waits for a writer, as opening a FIFO would.
         Descriptor file(open(state_->target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
@@ -338,8 +339,13 @@ bool EditLock::Take()
             // No locks on this file system.
             if (errno != EWOULDBLOCK)
                 return true;
-            if (std::chrono::steady_clock::now() > deadline)
+            const auto now = std::chrono::steady_clock::now();
+            if (now > deadline)
                 return false;
+            if (whileWaiting && now >= callBack) {
+                whileWaiting();
+                callBack = std::chrono::steady_clock::now() + kLockWaitCallback;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         struct stat now {};

@@ -227,18 +227,27 @@ EditLock::~EditLock()
         CloseHandle(state_->mutex);
 }
 
-bool EditLock::Take()
+bool EditLock::Take(const LockWait &whileWaiting)
 {
     if (Faulted(WriteStep::Lock))
         return false;
     if (!state_->mutex)
         return true;
-    const DWORD wait = WaitForSingleObject(
-        state_->mutex, static_cast<DWORD>(std::chrono::milliseconds(kLockWait).count()));
-    // An abandoned mutex is ours now: its holder ended, and each of its
-    // writes either happened whole or not at all.
-    state_->held = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
-    return state_->held;
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    for (;;) {
+        const DWORD wait =
+            WaitForSingleObject(state_->mutex, static_cast<DWORD>(kLockWaitCallback.count()));
+        // An abandoned mutex is ours now: its holder ended, and each of its
+        // writes either happened whole or not at all.
+        if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) {
+            state_->held = true;
+            return true;
+        }
+        if (wait != WAIT_TIMEOUT || std::chrono::steady_clock::now() > deadline)
+            return false;
+        if (whileWaiting)
+            whileWaiting();
+    }
 }
 
 struct InPlaceFile::State {

@@ -11,7 +11,10 @@
 
 namespace pictoclip {
 
-ProfileFile::ProfileFile(std::filesystem::path path) : path_(std::move(path)) {}
+ProfileFile::ProfileFile(std::filesystem::path path, LockWait whileWaiting)
+    : path_(std::move(path)), whileWaiting_(std::move(whileWaiting))
+{
+}
 
 std::string ProfileFile::ReadText() const
 {
@@ -38,12 +41,15 @@ std::int32_t ProfileFile::ReadInteger(std::string_view section, std::string_view
 void ProfileFile::WriteString(std::string_view section, std::string_view key,
                               std::string_view value)
 {
-    EditFileContents(path_, [&](std::string_view bytes) {
-        if (!IsUtf16ProfileFile(bytes))
-            return WriteProfileString(bytes, section, key, value);
-        const ProfileText old = DecodeProfileFile(std::string(bytes));
-        return EncodeProfileFile(WriteProfileString(old.text, section, key, value), old);
-    });
+    EditFileContents(
+        path_,
+        [&](std::string_view bytes) {
+            if (!IsUtf16ProfileFile(bytes))
+                return WriteProfileString(bytes, section, key, value);
+            const ProfileText old = DecodeProfileFile(std::string(bytes));
+            return EncodeProfileFile(WriteProfileString(old.text, section, key, value), old);
+        },
+        whileWaiting_);
 }
 
 void ProfileFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value)

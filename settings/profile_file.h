@@ -13,7 +13,9 @@ namespace pictoclip {
 // the disk before it returns, so a later failure keeps the earlier keys.
 class ProfileFile {
 public:
-    explicit ProfileFile(std::filesystem::path path);
+    // A write that waits for another copy of the program calls `whileWaiting`
+    // every few milliseconds meanwhile.
+    explicit ProfileFile(std::filesystem::path path, LockWait whileWaiting = {});
 
     // The whole file as text for ReadProfileString: empty when it is missing
     // or cannot be read, whatever the reason, memory running out included.
@@ -32,6 +34,7 @@ public:
 
 private:
     std::filesystem::path path_;
+    LockWait whileWaiting_;
 };
 
 }  // namespace pictoclip

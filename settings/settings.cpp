@@ -39,12 +39,12 @@ Settings LoadSettings(const fs::path &file)
 }
 
 void SaveSettings(const fs::path &file, std::int32_t left, std::int32_t top,
-                  std::string_view sizeText)
+                  std::string_view sizeText, const LockWait &whileWaiting)
 {
     // With the program's own folder unknown there is nowhere the file may go.
     if (file.empty())
         throw SettingsError("Unable to write to " + std::string(kSettingsFileName));
-    ProfileFile ini(file);
+    ProfileFile ini(file, whileWaiting);
     ini.WriteInteger("Form", "Left", left);
     ini.WriteInteger("Form", "Top", top);
     ini.WriteInteger("Font", "Size", StrToInt(sizeText));

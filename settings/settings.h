@@ -33,8 +33,9 @@ Settings LoadSettings(const std::filesystem::path &file);
 // Writes Left, Top, then Size, each on its own. Throws SettingsError; whatever
 // was written before the failure stays written. The size text is converted
 // strictly, after Left and Top are stored. An empty path is refused as an
-// unwritable file is.
+// unwritable file is. While another copy of the program writes the file,
+// the save waits for it, calling `whileWaiting` every few milliseconds.
 void SaveSettings(const std::filesystem::path &file, std::int32_t left, std::int32_t top,
-                  std::string_view sizeText);
+                  std::string_view sizeText, const LockWait &whileWaiting = {});
 
 }  // namespace pictoclip
