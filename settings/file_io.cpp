@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
 #include <random>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "settings/file_io_platform.h"
@@ -65,26 +65,78 @@ fs::path FollowLinks(fs::path path)
     return path;
 }
 
-// The pieces of one write: some bytes, then blanks in the text's own code
-// units (UTF-16 spaces for a UTF-16 file), handed out from one block.
-class Padded {
+// A file's content as the pieces it is written from, one after the other.
+using Pieces = std::vector<std::string_view>;
+
+std::size_t SizeOf(const Pieces &pieces)
+{
+    std::size_t size = 0;
+    for (const std::string_view p : pieces) size += p.size();
+    return size;
+}
+
+// The part [from, to) of the content `pieces` make.
+Pieces Part(const Pieces &pieces, std::size_t from, std::size_t to)
+{
+    Pieces part;
+    std::size_t at = 0;
+    for (const std::string_view p : pieces) {
+        const std::size_t begin = std::max(from, at);
+        const std::size_t end = std::min(to, at + p.size());
+        if (begin < end)
+            part.push_back(p.substr(begin - at, end - begin));
+        at += p.size();
+    }
+    return part;
+}
+
+// Where `pieces` first differ from `old`, and, for contents of one length,
+// where they last do: the part of the file a rewrite in place must change.
+std::pair<std::size_t, std::size_t> ChangedPart(std::string_view old, const Pieces &pieces)
+{
+    const std::size_t size = SizeOf(pieces);
+    std::size_t from = 0;
+    for (const std::string_view p : pieces) {
+        const std::size_t n = std::min(p.size(), old.size() - std::min(old.size(), from));
+        const std::size_t same = static_cast<std::size_t>(
+            std::mismatch(p.begin(), p.begin() + n, old.begin() + from).first - p.begin());
+        from += same;
+        if (same < p.size())
+            break;
+    }
+    std::size_t to = std::max(old.size(), size);
+    if (old.size() == size) {
+        for (auto p = pieces.rbegin(); p != pieces.rend() && to > from; ++p) {
+            std::size_t i = p->size();
+            while (i > 0 && to > from && (*p)[i - 1] == old[to - 1]) {
+                --i;
+                --to;
+            }
+            if (i > 0)
+                break;
+        }
+    }
+    return {std::min(from, to), to};
+}
+
+// Blanks in the text's own code units (UTF-16 spaces for a UTF-16 file),
+// handed out as pieces of one block.
+class Blanks {
 public:
-    Padded(std::string_view bytes, std::size_t blanks, std::string_view text)
+    Blanks(std::size_t count, bool utf16)
     {
-        const std::string_view unit =
-            text.starts_with("\xFF\xFE") ? std::string_view("\x20\x00", 2) : " ";
-        while (block_.size() < std::min<std::size_t>(blanks, 64u << 10)) block_.append(unit);
-        pieces_.push_back(bytes);
-        for (std::size_t n = 0; blanks > 0; blanks -= n) {
-            n = std::min(blanks, block_.size());
+        const std::string_view unit = utf16 ? std::string_view("\x20\x00", 2) : " ";
+        while (block_.size() < std::min<std::size_t>(count, 64u << 10)) block_.append(unit);
+        for (std::size_t n = 0; count > 0; count -= n) {
+            n = std::min(count, block_.size());
             pieces_.push_back(std::string_view(block_).substr(0, n));
         }
     }
-    std::span<const std::string_view> pieces() const { return pieces_; }
+    const Pieces &pieces() const { return pieces_; }
 
 private:
     std::string block_;
-    std::vector<std::string_view> pieces_;
+    Pieces pieces_;
 };
 
 // Rewrites the file where it stands, from the first byte that changes: the
@@ -92,42 +144,50 @@ private:
 // out in one write, and the file is cut only once that is on the disk. So a
 // crash leaves the old bytes or the new values, never a piece of the old
 // tail behind them; a write that fits one page of the file is one step.
-bool WriteInPlace(const fs::path &target, std::string_view content)
+// `known` is the file's content, where the caller has it.
+bool WriteInPlace(const fs::path &target, std::optional<std::string_view> known,
+                  const Pieces &content)
 {
-    // Without the old bytes a failure could not be undone.
-    const std::optional<std::string> old = ReadFileOrNothing(target);
-    if (!old)
-        return false;
+    std::optional<std::string> read;
+    if (!known) {
+        // Without the old bytes a failure could not be undone.
+        read = ReadFileOrNothing(target);
+        if (!read)
+            return false;
+        known = *read;
+    }
+    const std::string_view old = *known;
+    const std::size_t size = SizeOf(content);
+    const auto [from, to] = ChangedPart(old, content);
+    if (from == to)
+        return true;
     InPlaceFile file(target);
     if (!file)
         return false;
-    const std::size_t from = static_cast<std::size_t>(
-        std::mismatch(old->begin(), old->begin() + std::min(old->size(), content.size()),
-                      content.begin())
-            .first -
-        old->begin());
-    std::size_t to = std::max(old->size(), content.size());
-    if (old->size() == content.size()) {
-        while (to > from && (*old)[to - 1] == content[to - 1]) --to;
-    }
-    const std::size_t newEnd = std::min(to, content.size());
-    const Padded next(content.substr(from, newEnd - from), to - std::max(newEnd, from), content);
-    bool ok = file.Write(from, next.pieces()) && file.Flush();
-    if (ok && content.size() < old->size())
-        ok = file.Cut(content.size()) && file.Flush();
+    Pieces next = Part(content, from, std::min(to, size));
+    const bool utf16 =
+        (content.empty() ? std::string_view() : content.front()).starts_with("\xFF\xFE");
+    const Blanks blanks(to - std::max(std::min(to, size), from), utf16);
+    next.insert(next.end(), blanks.pieces().begin(), blanks.pieces().end());
+    bool ok = file.Write(from, next) && file.Flush();
+    if (ok && size < old.size())
+        ok = file.Cut(size) && file.Flush();
     // As far as the disk allows, the old bytes go back.
-    const std::string_view back = std::string_view(*old).substr(from, to - from);
+    const std::string_view back = old.substr(from, to - from);
     if (!ok && file.Write(from, std::span(&back, 1)))
-        file.Cut(old->size());
+        file.Cut(old.size());
     return file.Close() && ok;
 }
 
 // Stores `content` under `target`: in a new file that takes the old one's
-// place, or, where none can, in the old one where it stands. False when a
-// missing file was created by another copy meanwhile.
-bool Store(const fs::path &shown, const fs::path &target, std::string_view content)
+// place, or, where none can, where the old one stands, as `writeInPlace`
+// writes it there. False when a missing file was created by another copy
+// meanwhile.
+template <typename InPlaceFn>
+bool Store(const fs::path &shown, const fs::path &target, const Pieces &content,
+           InPlaceFn writeInPlace)
 {
-    if (content.size() > kMaxFileBytes)
+    if (SizeOf(content) > kMaxFileBytes)
         RefuseWrite(shown);
     switch (ReplaceWithNewFile(target, content)) {
         case Replaced::Stored:
@@ -135,7 +195,7 @@ bool Store(const fs::path &shown, const fs::path &target, std::string_view conte
         case Replaced::Raced:
             return false;
         case Replaced::InPlace:
-            if (WriteInPlace(target, content))
+            if (writeInPlace())
                 return true;
             break;
         case Replaced::Refused:
@@ -180,58 +240,38 @@ SettingsError UnableToWrite(const fs::path &path)
     return SettingsError("Unable to write to " + PathToUtf8(ec ? path : full));
 }
 
-std::optional<std::string> ReadFileBytes(const fs::path &path)
-{
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (status.type() == fs::file_type::not_found)
-        return std::nullopt;
-    if (ec)
-        throw std::system_error(ec);
-    if (status.type() != fs::file_type::regular)
-        throw std::system_error(std::make_error_code(std::errc::invalid_argument));
-    const std::uintmax_t size = fs::file_size(path, ec);
-    if (ec || size > kMaxFileBytes)
-        throw std::system_error(std::make_error_code(std::errc::file_too_large));
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::system_error(std::make_error_code(std::errc::permission_denied));
-    // One allocation of the size seen; a file that grew since is read on, to the limit.
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    char more[4096];
-    while (in && in.read(more, sizeof more).gcount() > 0) {
-        bytes.append(more, static_cast<std::size_t>(in.gcount()));
-        if (bytes.size() > kMaxFileBytes)
-            throw std::system_error(std::make_error_code(std::errc::file_too_large));
-    }
-    if (in.bad())
-        throw std::system_error(std::make_error_code(std::errc::io_error));
-    return bytes;
-}
-
 void ReplaceFileContents(const fs::path &path, std::string_view content,
                          const LockWait &whileWaiting)
 {
     const fs::path target = FollowLinks(path);
-    WhileLocked(path, target, whileWaiting, [&] { return Store(path, target, content); });
+    WhileLocked(path, target, whileWaiting, [&] {
+        const Pieces pieces{content};
+        return Store(path, target, pieces,
+                     [&] { return WriteInPlace(target, std::nullopt, pieces); });
+    });
 }
 
 void EditFileContents(const fs::path &path,
-                      const std::function<std::string(std::string_view)> &edit,
+                      const std::function<std::vector<Splice>(std::string_view)> &edit,
                       const LockWait &whileWaiting)
 {
     const fs::path target = FollowLinks(path);
     WhileLocked(path, target, whileWaiting, [&] {
-        std::optional<std::string> old;
+        std::optional<FileBytes> old;
         try {
-            old = ReadFileBytes(target);
+            old = FileBytes::Of(target);
         } catch (const std::system_error &) {
             RefuseWrite(path);
         }
-        const std::string content = edit(old ? std::string_view(*old) : std::string_view());
-        return Store(path, target, content);
+        const std::string_view bytes = old ? old->view() : std::string_view();
+        const std::vector<Splice> splices = edit(bytes);
+        return Store(path, target, SplicedPieces(bytes, splices), [&] {
+            // Written where they stand, the old bytes are kept apart from the
+            // file first, and the file let go.
+            const std::string copy(bytes);
+            old.reset();
+            return WriteInPlace(target, copy, SplicedPieces(copy, splices));
+        });
     });
 }
 

@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "settings/splice.h"
 
 namespace pictoclip {
 
@@ -42,12 +45,13 @@ using LockWait = std::function<void()>;
 void ReplaceFileContents(const std::filesystem::path &path, std::string_view content,
                          const LockWait &whileWaiting = {});
 
-// Gives `edit` the file's bytes (empty when it does not exist) and stores what
-// it returns, as ReplaceFileContents does, while no other copy of the program
-// edits the same file. Throws as ReplaceFileContents; an unreadable file is
-// refused before `edit` runs, since writing over it would lose what it holds.
+// Gives `edit` the file's bytes (empty when it does not exist) and stores
+// what the splices it returns (in order, none overlapping) make of them, as
+// ReplaceFileContents does, while no other copy of the program edits the same
+// file. Throws as ReplaceFileContents; an unreadable file is refused before
+// `edit` runs, since writing over it would lose what it holds.
 void EditFileContents(const std::filesystem::path &path,
-                      const std::function<std::string(std::string_view)> &edit,
+                      const std::function<std::vector<Splice>(std::string_view)> &edit,
                       const LockWait &whileWaiting = {});
 
 }  // namespace pictoclip

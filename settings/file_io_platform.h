@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -32,10 +33,12 @@ enum class Replaced {
     Raced,
 };
 
-// Puts a new file holding `content` in the place of `target`, or creates it
+// Puts a new file holding `content` (its pieces one after the other) in the
+// place of `target`, or creates it
 // where no file is, and only there. Refuses a file that may not be written:
 // no regular file, read-only.
-Replaced ReplaceWithNewFile(const std::filesystem::path &target, std::string_view content);
+Replaced ReplaceWithNewFile(const std::filesystem::path &target,
+                            std::span<const std::string_view> content);
 
 // Held while one copy of the program edits the file, so that no other copy
 // edits it meanwhile. A missing file has nothing to lock: its creation is
@@ -77,6 +80,26 @@ public:
 
 private:
     struct State;  // each system's own
+    std::unique_ptr<State> state_;
+};
+
+// A file's bytes for the length of an edit. Where the system can keep other
+// programs from writing the file meanwhile (a read lease), they are mapped
+// from it rather than read: a copy of a large file costs more than the rest
+// of its save. Throws as ReadFileBytes.
+class FileBytes {
+public:
+    // Nothing when the file does not exist.
+    static std::optional<FileBytes> Of(const std::filesystem::path &file);
+    FileBytes(FileBytes &&) noexcept;
+    FileBytes &operator=(FileBytes &&) noexcept;
+    ~FileBytes();
+
+    std::string_view view() const;
+
+private:
+    struct State;  // each system's own
+    explicit FileBytes(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
 };
 

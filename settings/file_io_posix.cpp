@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <sys/xattr.h>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -40,8 +42,12 @@ class Descriptor {
 public:
     explicit Descriptor(int fd = -1) : fd_(fd) {}
     ~Descriptor() { Close(); }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
+    Descriptor(Descriptor &&other) noexcept : fd_(other.Release()) {}
+    Descriptor &operator=(Descriptor &&other) noexcept
+    {
+        Reset(other.Release());
+        return *this;
+    }
     int get() const { return fd_; }
     int Release() { return std::exchange(fd_, -1); }
     explicit operator bool() const { return fd_ >= 0; }
@@ -132,6 +138,36 @@ bool CopyExtendedAttributes(int from, int to)
     return true;
 }
 
+// Writes the pieces one after the other from `offset` on, gathered into as
+// few calls as the system allows.
+bool WriteAt(int fd, std::uint64_t offset, std::span<const std::string_view> pieces)
+{
+    std::vector<iovec> left;
+    for (const std::string_view piece : pieces) {
+        if (!piece.empty())
+            left.push_back({const_cast<char *>(piece.data()), piece.size()});
+    }
+    std::size_t first = 0;
+    while (first < left.size()) {
+        const int count = static_cast<int>(std::min<std::size_t>(left.size() - first, IOV_MAX));
+        const ssize_t n = pwritev(fd, &left[first], count, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        offset += static_cast<std::uint64_t>(n);
+        for (auto done = static_cast<std::size_t>(n); done > 0;) {
+            const std::size_t part = std::min(done, left[first].iov_len);
+            left[first].iov_base = static_cast<char *>(left[first].iov_base) + part;
+            left[first].iov_len -= part;
+            done -= part;
+            if (left[first].iov_len == 0)
+                ++first;
+        }
+    }
+    return true;
+}
+
 enum class Carried { All, NotAll, Failed };
 
 // A new file beside the target, readable by its owner only until it has the
@@ -165,9 +201,9 @@ public:
         return false;
     }
 
-    bool Write(std::string_view content)
+    bool Write(std::span<const std::string_view> content)
     {
-        return !Faulted(WriteStep::Write) && WriteAll(fd_.get(), content);
+        return !Faulted(WriteStep::Write) && WriteAt(fd_.get(), 0, content);
     }
 
     // Gives it the old file's owner and group, extended attributes, ACL and
@@ -231,29 +267,87 @@ private:
     Descriptor fd_;
 };
 
-// Over the file-size limit (RLIMIT_FSIZE) the system sends SIGXFSZ, which
-// ends the program unless ignored; ignored, the write fails with EFBIG.
-class FileSizeSignalIgnored {
+// A signal ignored for as long as this lives.
+class SignalIgnored {
 public:
-    FileSizeSignalIgnored()
+    explicit SignalIgnored(int signal) : signal_(signal)
     {
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
         sigemptyset(&ignore.sa_mask);
-        ignored_ = sigaction(SIGXFSZ, &ignore, &previous_) == 0;
+        ignored_ = sigaction(signal, &ignore, &previous_) == 0;
     }
-    ~FileSizeSignalIgnored()
+    ~SignalIgnored()
     {
         if (ignored_)
-            sigaction(SIGXFSZ, &previous_, nullptr);
+            sigaction(signal_, &previous_, nullptr);
     }
-    FileSizeSignalIgnored(const FileSizeSignalIgnored &) = delete;
-    FileSizeSignalIgnored &operator=(const FileSizeSignalIgnored &) = delete;
+    SignalIgnored(const SignalIgnored &) = delete;
+    SignalIgnored &operator=(const SignalIgnored &) = delete;
+    bool ignored() const { return ignored_; }
 
 private:
+    int signal_;
     struct sigaction previous_ {};
     bool ignored_ = false;
 };
+
+// Reads a regular file whose size was seen as `size`; one that grew since is
+// read on, to the limit.
+std::string ReadAll(int fd, std::size_t size)
+{
+    // One allocation of the size seen.
+    std::string bytes(size, '\0');
+    std::size_t done = 0;
+    auto readSome = [fd](char *to, std::size_t n) {
+        for (;;) {
+            const ssize_t got = read(fd, to, n);
+            if (got >= 0)
+                return static_cast<std::size_t>(got);
+            if (errno != EINTR)
+                throw std::system_error(errno, std::generic_category());
+        }
+    };
+    while (done < bytes.size()) {
+        const std::size_t n = readSome(bytes.data() + done, bytes.size() - done);
+        if (n == 0)
+            break;
+        done += n;
+    }
+    const bool whole = done == size;
+    bytes.resize(done);
+    char more[4096];
+    while (whole) {
+        const std::size_t n = readSome(more, sizeof more);
+        if (n == 0)
+            break;
+        bytes.append(more, n);
+        if (bytes.size() > kMaxFileBytes)
+            throw std::system_error(std::make_error_code(std::errc::file_too_large));
+    }
+    return bytes;
+}
+
+// The file opened for reading and its size; nothing when it does not exist.
+// Throws what ReadFileBytes throws.
+std::optional<std::pair<Descriptor, std::size_t>> OpenForReading(const fs::path &path)
+{
+    // Never waits for a writer, as opening a FIFO would.
+    Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!fd) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::nullopt;
+        throw std::system_error(errno, std::generic_category());
+    }
+    struct stat st {};
+    if (fstat(fd.get(), &st) != 0)
+        throw std::system_error(errno, std::generic_category());
+    if (!S_ISREG(st.st_mode))
+        throw std::system_error(std::make_error_code(std::errc::invalid_argument));
+    if (static_cast<std::uintmax_t>(st.st_size) > kMaxFileBytes)
+        throw std::system_error(std::make_error_code(std::errc::file_too_large));
+    return std::pair(std::move(fd), static_cast<std::size_t>(st.st_size));
+}
 
 // Makes a rename in `folder` durable; a failure here changes nothing already done.
 void SyncFolder(const fs::path &folder)
@@ -264,7 +358,7 @@ void SyncFolder(const fs::path &folder)
 
 }  // namespace
 
-Replaced ReplaceWithNewFile(const fs::path &target, std::string_view content)
+Replaced ReplaceWithNewFile(const fs::path &target, std::span<const std::string_view> content)
 {
     struct stat old {};
     const bool exists = stat(target.c_str(), &old) == 0;
@@ -309,7 +403,9 @@ Replaced ReplaceWithNewFile(const fs::path &target, std::string_view content)
 struct EditLock::State {
     fs::path target;
     Descriptor file;  // closing it lets the lock go
-    FileSizeSignalIgnored fileSizeSignal;
+    // Over the file-size limit (RLIMIT_FSIZE) the system sends SIGXFSZ,
+    // which ends the program; ignored, the write fails with EFBIG.
+    SignalIgnored fileSizeSignal{SIGXFSZ};
 };
 
 EditLock::EditLock(const fs::path &target) : state_(std::make_unique<State>())
@@ -385,33 +481,7 @@ InPlaceFile::operator bool() const
 
 bool InPlaceFile::Write(std::uint64_t offset, std::span<const std::string_view> pieces)
 {
-    if (Faulted(WriteStep::WriteInPlace))
-        return false;
-    std::vector<iovec> left;
-    for (const std::string_view piece : pieces) {
-        if (!piece.empty())
-            left.push_back({const_cast<char *>(piece.data()), piece.size()});
-    }
-    std::size_t first = 0;
-    while (first < left.size()) {
-        const int count = static_cast<int>(std::min<std::size_t>(left.size() - first, IOV_MAX));
-        const ssize_t n =
-            pwritev(state_->fd.get(), &left[first], count, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        offset += static_cast<std::uint64_t>(n);
-        for (auto done = static_cast<std::size_t>(n); done > 0;) {
-            const std::size_t part = std::min(done, left[first].iov_len);
-            left[first].iov_base = static_cast<char *>(left[first].iov_base) + part;
-            left[first].iov_len -= part;
-            done -= part;
-            if (left[first].iov_len == 0)
-                ++first;
-        }
-    }
-    return true;
+    return !Faulted(WriteStep::WriteInPlace) && WriteAt(state_->fd.get(), offset, pieces);
 }
 
 bool InPlaceFile::Cut(std::uint64_t size)
@@ -434,4 +504,74 @@ bool InPlaceFile::Close()
     return state_->fd.Close();
 }
 
+struct FileBytes::State {
+    std::string read;  // where the file could not be mapped
+    Descriptor leased;
+    void *mapped = MAP_FAILED;
+    std::size_t size = 0;
+    // Another program that opens the file for writing while it is leased is
+    // told to wait by this signal to the holder, which would end the program.
+    std::optional<SignalIgnored> leaseBreak;
+
+    ~State()
+    {
+        if (mapped != MAP_FAILED)
+            munmap(mapped, size);
+        if (leased)
+            (void)fcntl(leased.get(), F_SETLEASE, F_UNLCK);
+    }
+};
+
+FileBytes::FileBytes(std::unique_ptr<State> state) : state_(std::move(state)) {}
+FileBytes::FileBytes(FileBytes &&) noexcept = default;
+FileBytes &FileBytes::operator=(FileBytes &&) noexcept = default;
+FileBytes::~FileBytes() = default;
+
+std::optional<FileBytes> FileBytes::Of(const fs::path &file)
+{
+    auto opened = OpenForReading(file);
+    if (!opened)
+        return std::nullopt;
+    auto &[fd, size] = *opened;
+    auto state = std::make_unique<State>();
+    // Under a read lease no other program may write or cut the file until
+    // it is let go, so that its mapped bytes stay as they are: a file cut
+    // under a mapping would end the program at the next look at it.
+    if (size > 0) {
+        state->leaseBreak.emplace(SIGIO);
+        if (state->leaseBreak->ignored() && fcntl(fd.get(), F_SETLEASE, F_RDLCK) == 0) {
+            state->leased = std::move(fd);
+            state->size = size;
+            state->mapped =
+                mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, state->leased.get(), 0);
+            if (state->mapped != MAP_FAILED)
+                return FileBytes(std::move(state));
+            (void)fcntl(state->leased.get(), F_SETLEASE, F_UNLCK);
+            fd = std::move(state->leased);
+        }
+        state->leaseBreak.reset();
+    }
+    state->read = ReadAll(fd.get(), size);
+    return FileBytes(std::move(state));
+}
+
+std::string_view FileBytes::view() const
+{
+    if (state_->mapped != MAP_FAILED)
+        return {static_cast<const char *>(state_->mapped), state_->size};
+    return state_->read;
+}
+
 }  // namespace pictoclip::file_io
+
+namespace pictoclip {
+
+std::optional<std::string> ReadFileBytes(const fs::path &path)
+{
+    auto opened = file_io::OpenForReading(path);
+    if (!opened)
+        return std::nullopt;
+    return file_io::ReadAll(opened->first.get(), opened->second);
+}
+
+}  // namespace pictoclip

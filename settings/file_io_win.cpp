@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 #include <string>
+#include <system_error>
 
 #include "settings/file_io_platform.h"
 #include "settings/windows_replace.h"
@@ -98,9 +99,15 @@ public:
         return false;
     }
 
-    bool Write(std::string_view content)
+    bool Write(std::span<const std::string_view> content)
     {
-        return !Faulted(WriteStep::Write) && WriteAll(file_.get(), content);
+        if (Faulted(WriteStep::Write))
+            return false;
+        for (const std::string_view piece : content) {
+            if (!WriteAll(file_.get(), piece))
+                return false;
+        }
+        return true;
     }
 
     bool Flush() { return !Faulted(WriteStep::Flush) && FlushFileBuffers(file_.get()); }
@@ -168,7 +175,7 @@ private:
 
 }  // namespace
 
-Replaced ReplaceWithNewFile(const fs::path &target, std::string_view content)
+Replaced ReplaceWithNewFile(const fs::path &target, std::span<const std::string_view> content)
 {
     const DWORD attributes = GetFileAttributesW(target.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
@@ -304,4 +311,80 @@ bool InPlaceFile::Close()
     return state_->file.Close();
 }
 
+struct FileBytes::State {
+    std::string read;
+};
+
+FileBytes::FileBytes(std::unique_ptr<State> state) : state_(std::move(state)) {}
+FileBytes::FileBytes(FileBytes &&) noexcept = default;
+FileBytes &FileBytes::operator=(FileBytes &&) noexcept = default;
+FileBytes::~FileBytes() = default;
+
+// Read: a file mapped here could not be replaced meanwhile.
+std::optional<FileBytes> FileBytes::Of(const fs::path &file)
+{
+    std::optional<std::string> bytes = ReadFileBytes(file);
+    if (!bytes)
+        return std::nullopt;
+    auto state = std::make_unique<State>();
+    state->read = std::move(*bytes);
+    return FileBytes(std::move(state));
+}
+
+std::string_view FileBytes::view() const
+{
+    return state_->read;
+}
+
 }  // namespace pictoclip::file_io
+
+namespace pictoclip {
+
+std::optional<std::string> ReadFileBytes(const fs::path &path)
+{
+    using file_io::Handle;
+    const Handle file(CreateFileW(path.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            return std::nullopt;
+        throw std::system_error(static_cast<int>(error), std::system_category());
+    }
+    LARGE_INTEGER size{};
+    if (GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileSizeEx(file.get(), &size))
+        throw std::system_error(std::make_error_code(std::errc::invalid_argument));
+    if (static_cast<std::uintmax_t>(size.QuadPart) > kMaxFileBytes)
+        throw std::system_error(std::make_error_code(std::errc::file_too_large));
+    auto readSome = [&](char *to, std::size_t n) {
+        DWORD got = 0;
+        if (!ReadFile(file.get(), to, static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30)), &got,
+                      nullptr))
+            throw std::system_error(static_cast<int>(GetLastError()), std::system_category());
+        return static_cast<std::size_t>(got);
+    };
+    // One allocation of the size seen; a file that grew since is read on, to the limit.
+    std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const std::size_t n = readSome(bytes.data() + done, bytes.size() - done);
+        if (n == 0)
+            break;
+        done += n;
+    }
+    const bool whole = done == bytes.size();
+    bytes.resize(done);
+    char more[4096];
+    while (whole) {
+        const std::size_t n = readSome(more, sizeof more);
+        if (n == 0)
+            break;
+        bytes.append(more, n);
+        if (bytes.size() > kMaxFileBytes)
+            throw std::system_error(std::make_error_code(std::errc::file_too_large));
+    }
+    return bytes;
+}
+
+}  // namespace pictoclip

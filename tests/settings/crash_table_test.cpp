@@ -96,8 +96,8 @@ struct CrashCase {
 using test::PrintTo;
 
 // A file as the case has it, and the writer that saves over it: Left from
-// 123456 to 1 (shorter) or from 1 to 123456, Size 12 all the while, since a
-// torn shorter write would show the old tail's digits after it.
+// 123456 to 1 (shorter) or from 1 to 123456, Top from 7 to 8, Size from 12
+// to 13; a save stores all three or none.
 class CrashTable : public testing::TestWithParam<CrashCase> {
 protected:
     void SetUp() override
@@ -105,9 +105,9 @@ protected:
         if (!HaveStrace())
             GTEST_SKIP() << "needs strace";
         const CrashCase &c = GetParam();
-        old = c.shorter ? Text("123456") : Text("1");
-        next = c.shorter ? Text("1") : Text("123456");
-        writer = {PICTOCLIP_CRASH_WRITER, file.string(), c.shorter ? "1" : "123456", "7", "12"};
+        old = c.shorter ? Text("123456", "7", "12") : Text("1", "7", "12");
+        next = c.shorter ? Text("1", "8", "13") : Text("123456", "8", "13");
+        writer = {PICTOCLIP_CRASH_WRITER, file.string(), c.shorter ? "1" : "123456", "8", "13"};
         Reset();
         if (c.inPlace)
             fs::create_hard_link(file, dir / "other.ini");
@@ -116,10 +116,11 @@ protected:
         ASSERT_GT(calls.size(), 10u);
     }
 
-    std::string Text(std::string_view left) const
+    std::string Text(std::string_view left, std::string_view top, std::string_view size) const
     {
         const std::string ascii = "; kept as it is\r\n[Form]\r\nLeft=" + std::string(left) +
-                                  "\r\nTop=7\r\n[Font]\r\nSize=12" +
+                                  "\r\nTop=" + std::string(top) +
+                                  "\r\n[Font]\r\nSize=" + std::string(size) +
                                   (GetParam().finalLineEnd ? "\r\n" : "");
         return GetParam().utf16 ? Utf16(ascii) : ascii;
     }

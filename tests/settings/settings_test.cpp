@@ -247,15 +247,25 @@ TEST_F(SaveSettingsTest, BadSizeStoresPositionOnly)
     }
 }
 
-TEST_F(SaveSettingsTest, RefusedWriteKeepsEarlierKeysOnly)
+// A save is one write: it stores all three values, or, refused, none.
+TEST_F(SaveSettingsTest, StoresAllThreeValuesInOneWriteOrNone)
 {
     WriteFile(file, "[Form]\r\nLeft=1\r\nTop=2\r\n[Font]\r\nSize=30\r\n");
-    // Every write fails once Left is stored: the disk is full from then on.
-    const test::ScopedWriteFaults fullAfterLeft([&](WriteStep s) {
-        return s == WriteStep::Write && ReadFile(file).find("Left=50") != std::string::npos;
-    });
-    EXPECT_EQ(SaveMessage(50, 60, "24"), "Unable to write to " + PathToUtf8(fs::absolute(file)));
-    EXPECT_EQ(ReadFile(file), "[Form]\r\nLeft=50\r\nTop=2\r\n[Font]\r\nSize=30\r\n");
+    int writes = 0;
+    {
+        const test::ScopedWriteFaults count([&](WriteStep s) {
+            writes += s == WriteStep::Write;
+            return false;
+        });
+        EXPECT_EQ(SaveMessage(50, 60, "24"), "(saved)");
+    }
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(ReadFile(file), "[Form]\r\nLeft=50\r\nTop=60\r\n[Font]\r\nSize=24\r\n");
+    {
+        const test::ScopedWriteFaults full(test::FailAt(WriteStep::Write));
+        EXPECT_EQ(SaveMessage(7, 8, "9"), "Unable to write to " + PathToUtf8(fs::absolute(file)));
+    }
+    EXPECT_EQ(ReadFile(file), "[Form]\r\nLeft=50\r\nTop=60\r\n[Font]\r\nSize=24\r\n");
 }
 
 TEST_F(SaveSettingsTest, UnwritableLocationStoresNothing)
@@ -348,7 +358,7 @@ TEST_F(SaveSettingsTest, WaitsForAnotherCopyAndCallsBackMeanwhile)
             char c = 0;
             (void)!write(held[1], "x", 1);
             (void)!read(release[0], &c, 1);
-            return std::string(bytes) + "; the other copy's\r\n";
+            return std::vector<Splice>{{bytes.size(), 0, "; the other copy's\r\n"}};
         });
         _exit(0);
     }

@@ -543,11 +543,11 @@ TEST_F(MainWindowTest, PaintsWhileTheCloseWaitsForAnotherCopy)
     ASSERT_GE(other, 0);
     if (other == 0) {
         // The other copy: holds the file until told, or for three seconds.
-        pictoclip::EditFileContents(file, [&](std::string_view bytes) {
+        pictoclip::EditFileContents(file, [&](std::string_view) {
             (void)!write(held[1], "x", 1);
             pollfd told{release[0], POLLIN, 0};
             poll(&told, 1, 3000);
-            return std::string(bytes);
+            return std::vector<pictoclip::Splice>{};
         });
         _exit(0);
     }
