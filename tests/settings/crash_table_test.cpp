@@ -20,6 +20,8 @@ namespace fs = std::filesystem;
 namespace pictoclip {
 namespace {
 
+using test::PrintTo;
+
 using test::ReadFile;
 using test::ScopedTempDir;
 using test::WriteFile;
@@ -92,8 +94,6 @@ struct CrashCase {
     bool inPlace;  // a second name keeps the file where it stands
     bool shorter;  // the new values are shorter than the old ones
 };
-
-using test::PrintTo;
 
 // A file as the case has it, and the writer that saves over it: Left from
 // 123456 to 1 (shorter) or from 1 to 123456, Top from 7 to 8, Size from 12

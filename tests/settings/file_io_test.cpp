@@ -28,6 +28,8 @@ namespace fs = std::filesystem;
 namespace pictoclip {
 namespace {
 
+using test::PrintTo;
+
 using test::FailAt;
 using test::ReadFile;
 using test::ScopedTempDir;
@@ -702,8 +704,6 @@ struct FolderCase {
     const char *name;
     mode_t mode;
 };
-
-using test::PrintTo;
 
 // Two copies of the program writing one file, in a folder of the mode given
 // (its owner's own: run as "nobody" under root, which ignores modes).

@@ -12,6 +12,8 @@
 namespace pictoclip {
 namespace {
 
+using test::PrintTo;
+
 using namespace std::string_literals;
 
 struct ReadCase {
@@ -19,11 +21,6 @@ struct ReadCase {
     std::string content;
     std::string expected;  // value of [Font] Size
 };
-
-void PrintTo(const ReadCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class ProfileRead : public testing::TestWithParam<ReadCase> {};
 
@@ -75,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"BlankLinesInSection", "[Font]\n\n  \nSize=26\n", "26"},
                     ReadCase{"LongValueCut", "[Font]\nSize=" + std::string(3000, '7') + "\n",
                              std::string(2047, '7')}),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::RowName());
 
 // Names read together, in one pass, read as each read alone, whatever the
 // order of their sections and the length of their lines.
@@ -102,11 +99,6 @@ struct WriteCase {
     const char *key;
     std::string expected;
 };
-
-void PrintTo(const WriteCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class ProfileWrite : public testing::TestWithParam<WriteCase> {};
 
@@ -166,14 +158,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "Font", "Size", "[Font]\nSize=24\n[X]\n"},
         WriteCase{"NulAndBinaryElsewhereKept", "[Bin]\n\0\xFF\x01=\n[Font]\nSize=1\n"s, "Font",
                   "Size", "[Bin]\n\0\xFF\x01=\n[Font]\nSize=24\n"s}),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::RowName());
 
 struct ManyCase {
     const char *name;
     std::string content;
 };
-
-using test::PrintTo;
 
 class ProfileWriteMany : public testing::TestWithParam<ManyCase> {};
 

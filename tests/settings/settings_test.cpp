@@ -25,6 +25,8 @@ namespace fs = std::filesystem;
 namespace pictoclip {
 namespace {
 
+using test::PrintTo;
+
 using test::ReadFile;
 using test::ScopedTempDir;
 using test::WriteFile;
@@ -112,20 +114,18 @@ struct LoadCase {
     const char *name;
     std::string content;  // empty: no file at all
     Settings expected;
+    const char *dataFile = nullptr;  // instead of the content, a hand-damaged file of tests/data
 };
-
-void PrintTo(const LoadCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class LoadSettingsFrom : public testing::TestWithParam<LoadCase> {};
 
-TEST_P(LoadSettingsFrom, ReadsOrDefaults)
+TEST_P(LoadSettingsFrom, ReadsWhatConvertsOrDefaults)
 {
     ScopedTempDir dir;
-    const fs::path file = dir / "pictoclip.ini";
-    if (!GetParam().content.empty())
+    fs::path file = dir / "pictoclip.ini";
+    if (GetParam().dataFile)
+        file = fs::path(PICTOCLIP_TEST_DATA) / GetParam().dataFile;
+    else if (!GetParam().content.empty())
         WriteFile(file, GetParam().content);
     const Settings s = LoadSettings(file);
     EXPECT_EQ(s.left, GetParam().expected.left);
@@ -145,37 +145,11 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"SizeZeroXAlone", "[Font]\nSize=0x\n", {300, 300, 20}},
         LoadCase{"SizeOutOfSpinnerRange", "[Font]\nSize=65556\n", {300, 300, 65556}},
         LoadCase{"OffScreenPosition", "[Form]\nLeft=-5000\nTop=99999\n", {-5000, 99999, 20}},
-        LoadCase{"KeysInWrongSection", "[Font]\nLeft=1\nTop=2\n[Form]\nSize=3\n", {300, 300, 20}}),
-    [](const auto &info) { return std::string(info.param.name); });
-
-struct DataFileCase {
-    const char *file;
-    Settings expected;
-};
-
-void PrintTo(const DataFileCase &c, std::ostream *os)
-{
-    *os << c.file;
-}
-
-class LoadSettingsFromDataFile : public testing::TestWithParam<DataFileCase> {};
-
-TEST_P(LoadSettingsFromDataFile, ReadsWhatConverts)
-{
-    const Settings s = LoadSettings(fs::path(PICTOCLIP_TEST_DATA) / GetParam().file);
-    EXPECT_EQ(s.left, GetParam().expected.left);
-    EXPECT_EQ(s.top, GetParam().expected.top);
-    EXPECT_EQ(s.size, GetParam().expected.size);
-}
-
-INSTANTIATE_TEST_SUITE_P(Settings, LoadSettingsFromDataFile,
-                         testing::Values(DataFileCase{"hand_edited.ini", {120, 64, 26}},
-                                         DataFileCase{"damaged_binary.ini", {300, 300, 20}},
-                                         DataFileCase{"truncated.ini", {-40, 300, 20}}),
-                         [](const auto &info) {
-                             const std::string file = info.param.file;
-                             return file.substr(0, file.find('.'));
-                         });
+        LoadCase{"KeysInWrongSection", "[Font]\nLeft=1\nTop=2\n[Form]\nSize=3\n", {300, 300, 20}},
+        LoadCase{"HandEditedFile", "", {120, 64, 26}, "hand_edited.ini"},
+        LoadCase{"DamagedBinaryFile", "", {300, 300, 20}, "damaged_binary.ini"},
+        LoadCase{"TruncatedFile", "", {-40, 300, 20}, "truncated.ini"}),
+    test::RowName());
 
 class SaveSettingsTest : public testing::Test {
 protected:

@@ -21,6 +21,8 @@ namespace fs = std::filesystem;
 namespace pictoclip {
 namespace {
 
+using test::PrintTo;
+
 using test::ReadFile;
 using test::ScopedTempDir;
 using test::WriteFile;
@@ -147,11 +149,6 @@ struct ReplaceFailure {
     const char *target;  // content under the target's name afterwards
 };
 
-void PrintTo(const ReplaceFailure &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class RecoverFailedReplaceTest : public testing::TestWithParam<ReplaceFailure> {};
 
 TEST_P(RecoverFailedReplaceTest, NeverLosesTheLastCopy)
@@ -190,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceFailure{"UnableToMoveReplacement2", true, false, ReplaceOutcome::OldKept, "old"},
         ReplaceFailure{"UnableToMoveReplacement2Blocked", true, true, ReplaceOutcome::Failed, ""},
         ReplaceFailure{"SharingViolation", false, false, ReplaceOutcome::OldKept, "old"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::RowName());
 
 // Without a backup name the first of these leaves only the new file, under
 // its temporary name: it must take the target's place, not be deleted.
