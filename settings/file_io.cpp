@@ -20,14 +20,16 @@ fs::path FolderOf(const fs::path &file)
     return file.has_parent_path() ? file.parent_path() : fs::path(".");
 }
 
-// Short, so that a file whose own name is near the system's limit still gets one.
+// No longer than "pictoclip.ini", so that a folder that leaves room for the
+// file's own name under the system's limit for a path leaves room for it;
+// a name taken already is met by a new one.
 fs::path TemporaryName(const fs::path &folder)
 {
     static std::atomic<unsigned> counter{0};
     static constexpr char kHex[] = "0123456789abcdef";
     unsigned bits = std::random_device{}() ^ (counter++ * 0x9E3779B9u);
     std::string name = ".pc";
-    for (int i = 0; i < 8; ++i, bits >>= 4) name += kHex[bits & 15];
+    for (int i = 0; i < 6; ++i, bits >>= 4) name += kHex[bits & 15];
     name += ".tmp";
     return folder / name;
 }

@@ -183,6 +183,24 @@ INSTANTIATE_TEST_SUITE_P(FileIo, ReplaceFileFailingStep,
                                          WriteStep::Flush, WriteStep::Close, WriteStep::Rename),
                          StepName);
 
+// The files a save makes beside the file are no longer than its own name, so
+// that a folder that just leaves room for that name under the system's limit
+// for a path (260 characters on Windows) leaves room for them too.
+TEST_F(ReplaceFileTest, FilesBesideItAreNoLongerThanItsName)
+{
+    WriteFile(file, "[Form]\nLeft=1\n");
+    std::size_t longest = 0;
+    {
+        const ScopedWriteFaults look([&](WriteStep) {
+            for (const auto &entry : fs::directory_iterator(dir.path()))
+                longest = std::max(longest, entry.path().filename().native().size());
+            return false;
+        });
+        ReplaceFileContents(file, "[Form]\nLeft=2\n");
+    }
+    EXPECT_EQ(longest, fs::path("pictoclip.ini").native().size());
+}
+
 #ifndef _WIN32
 
 // Ends the process with code 7 just before the step, as a crash there would.
