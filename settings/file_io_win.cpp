@@ -23,6 +23,33 @@ bool Faulted(WriteStep step)
     return true;
 }
 
+// How long a call that another program's hold on the file refuses is tried
+// again: a virus scanner or a sync client opens a file for a moment after
+// each change, sharing nothing.
+constexpr std::chrono::milliseconds kBusyFor{1000};
+
+bool IsBusy(DWORD error)
+{
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+// Calls `attempt` until it succeeds, fails otherwise than by another
+// program's hold on the file, or kBusyFor has passed; its last answer.
+template <typename Attempt>
+auto WhileBusy(Attempt attempt) -> decltype(attempt())
+{
+    const auto deadline = std::chrono::steady_clock::now() + kBusyFor;
+    for (;;) {
+        auto result = attempt();
+        const DWORD error = GetLastError();
+        if (result || !IsBusy(error) || std::chrono::steady_clock::now() > deadline) {
+            SetLastError(error);
+            return result;
+        }
+        Sleep(10);
+    }
+}
+
 bool WriteAll(HANDLE file, std::string_view content)
 {
     while (!content.empty()) {
@@ -58,6 +85,18 @@ public:
 private:
     HANDLE h_;
 };
+
+// The existing file opened as asked, tried again while another program holds it.
+HANDLE OpenWhileBusy(const fs::path &path, DWORD access, DWORD sharing)
+{
+    HANDLE file = INVALID_HANDLE_VALUE;
+    WhileBusy([&] {
+        file = CreateFileW(path.c_str(), access, sharing, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        return file != INVALID_HANDLE_VALUE;
+    });
+    return file;
+}
 
 bool HasOtherNames(const fs::path &target)
 {
@@ -133,8 +172,9 @@ public:
     // Fails with ERROR_ALREADY_EXISTS when a file has the target's name.
     bool MoveTo(const fs::path &target)
     {
-        if (Faulted(WriteStep::Rename) ||
-            !MoveFileExW(path_.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+        if (Faulted(WriteStep::Rename) || !WhileBusy([&] {
+                return MoveFileExW(path_.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+            }))
             return false;
         path_.clear();
         return true;
@@ -148,8 +188,22 @@ public:
         if (Faulted(WriteStep::Rename))
             return Replaced::Refused;
         const fs::path backup = TemporaryName(FolderOf(target));
-        if (ReplaceFileW(target.c_str(), path_.c_str(), backup.c_str(),
-                         REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+        // Another program's hold on either file refuses the replace before
+        // anything is moved (no backup made, the new file where it was):
+        // only then is it tried again.
+        const bool replaced = WhileBusy([&] {
+            if (ReplaceFileW(target.c_str(), path_.c_str(), backup.c_str(),
+                             REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+                return true;
+            const DWORD error = GetLastError();
+            const bool nothingMoved =
+                GetFileAttributesW(backup.c_str()) == INVALID_FILE_ATTRIBUTES &&
+                GetFileAttributesW(path_.c_str()) != INVALID_FILE_ATTRIBUTES;
+            const bool held = IsBusy(error) || error == ERROR_UNABLE_TO_REMOVE_REPLACED;
+            SetLastError(nothingMoved && held ? ERROR_SHARING_VIOLATION : ERROR_GEN_FAILURE);
+            return false;
+        });
+        if (replaced) {
             path_.clear();
             DeleteFileW(backup.c_str());
             return Replaced::Stored;
@@ -201,6 +255,33 @@ Replaced ReplaceWithNewFile(const fs::path &target, std::span<const std::string_
     return temp.ReplaceOver(target);
 }
 
+// What names the file's lock: its folder as the system spells it (one
+// spelling for the ways of writing it: case, short names), then its name,
+// upper-cased as the system folds case, letters outside ASCII included.
+std::wstring LockKey(const fs::path &target)
+{
+    std::error_code ec;
+    const fs::path full = fs::absolute(target, ec).make_preferred();
+    std::wstring key = full.parent_path().wstring();
+    const Handle folder(CreateFileW(key.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    std::wstring spelled(32768, L'\0');
+    const DWORD length =
+        folder ? GetFinalPathNameByHandleW(folder.get(), spelled.data(), DWORD(spelled.size()),
+                                           FILE_NAME_NORMALIZED)
+               : 0;
+    if (length > 0 && length < spelled.size())
+        key = spelled.substr(0, length);
+    key += L"\\" + full.filename().wstring();
+    std::wstring upper(key.size(), L'\0');
+    if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, key.c_str(), int(key.size()),
+                      upper.data(), int(upper.size()), nullptr, nullptr, 0) == int(key.size()))
+        return upper;
+    for (wchar_t &c : key) c = wchar_t(std::towupper(c));
+    return key;
+}
+
 // A mutex named after the file: the file itself is replaced by every write,
 // so a lock on it would not outlive the rename. Where no mutex can be made,
 // the edit goes on unlocked.
@@ -211,11 +292,8 @@ struct EditLock::State {
 
 EditLock::EditLock(const fs::path &target) : state_(std::make_unique<State>())
 {
-    std::error_code ec;
-    std::wstring path = fs::absolute(target, ec).wstring();
-    for (wchar_t &c : path) c = wchar_t(std::towupper(c));
     std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-    for (const wchar_t c : path) hash = (hash ^ std::uint16_t(c)) * 1099511628211ull;
+    for (const wchar_t c : LockKey(target)) hash = (hash ^ std::uint16_t(c)) * 1099511628211ull;
     wchar_t name[64];
     for (const wchar_t *space : {L"Global", L"Local"}) {
         swprintf(name, 64, L"%ls\\PictoClip.settings.%016llx", space,
@@ -265,8 +343,7 @@ struct InPlaceFile::State {
 InPlaceFile::InPlaceFile(const fs::path &target) : state_(std::make_unique<State>())
 {
     if (!Faulted(WriteStep::OpenInPlace))
-        state_->file.Reset(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+        state_->file.Reset(OpenWhileBusy(target, GENERIC_WRITE, 0));
 }
 
 InPlaceFile::~InPlaceFile() = default;
@@ -343,9 +420,8 @@ namespace pictoclip {
 std::optional<std::string> ReadFileBytes(const fs::path &path)
 {
     using file_io::Handle;
-    const Handle file(CreateFileW(path.c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const Handle file(file_io::OpenWhileBusy(
+        path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
     if (!file) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
