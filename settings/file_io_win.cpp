@@ -361,12 +361,21 @@ bool InPlaceFile::Write(std::uint64_t offset, std::span<const std::string_view> 
     to.QuadPart = static_cast<LONGLONG>(offset);
     if (!SetFilePointerEx(state_->file.get(), to, nullptr, FILE_BEGIN))
         return false;
-    if (pieces.size() == 1)
-        return WriteAll(state_->file.get(), pieces.front());
-    // A gathering write wants whole pages of unbuffered memory: one buffer instead.
-    std::string joined;
-    for (const std::string_view piece : pieces) joined += piece;
-    return WriteAll(state_->file.get(), joined);
+    // A gathering write wants whole pages of unbuffered memory. What fits a
+    // few pages goes out joined, in one call, as the gathered write makes it
+    // elsewhere; more, piece by piece, sparing a copy of a large file.
+    std::size_t size = 0;
+    for (const std::string_view piece : pieces) size += piece.size();
+    if (pieces.size() > 1 && size <= (64u << 10)) {
+        std::string joined;
+        for (const std::string_view piece : pieces) joined += piece;
+        return WriteAll(state_->file.get(), joined);
+    }
+    for (const std::string_view piece : pieces) {
+        if (!WriteAll(state_->file.get(), piece))
+            return false;
+    }
+    return true;
 }
 
 bool InPlaceFile::Cut(std::uint64_t size)

@@ -31,13 +31,17 @@ std::string_view Trim(std::string_view s)
     return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
 }
 
+char Lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
 bool EqualsIgnoringCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
+        if (Lower(a[i]) != Lower(b[i]))
             return false;
     }
     return true;
@@ -51,11 +55,6 @@ bool IsLineEnd(char c)
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t';
-}
-
-char Lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
 // Finds the ends of lines in a text that may hold millions of them, some
@@ -370,10 +369,11 @@ std::vector<Splice> ProfileSplices(std::string_view content, std::span<const Pro
 
     // What changes, against the text as it is. At one place, a value comes
     // before the lines put after it, and new sections come last of all.
+    enum Kind { kValue, kNewLines, kNewSections };
     struct Edit {
         std::size_t at;
         std::size_t length;  // of what it replaces
-        int order;
+        Kind kind;
         std::string text;
     };
     std::vector<Edit> edits;
@@ -381,10 +381,10 @@ std::vector<Splice> ProfileSplices(std::string_view content, std::span<const Pro
     // is the header at least, in the order given.
     auto insertAt = [&](std::size_t at) -> std::string & {
         for (Edit &e : edits) {
-            if (e.at == at && e.order == 1)
+            if (e.at == at && e.kind == kNewLines)
                 return e.text;
         }
-        return edits.emplace_back(Edit{at, 0, 1, {}}).text;
+        return edits.emplace_back(Edit{at, 0, kNewLines, {}}).text;
     };
     struct NewSection {
         std::string_view name;
@@ -398,18 +398,17 @@ std::vector<Splice> ProfileSplices(std::string_view content, std::span<const Pro
             // Replace only what follows the '=' (and the blanks after it), so
             // the key keeps its spelling and indentation.
             const Line &l = *at.keyLine;
-            const std::string_view line =
-                std::string_view(content).substr(l.begin, l.end - l.begin);
+            const std::string_view line = content.substr(l.begin, l.end - l.begin);
             if (const std::size_t equals = line.find('='); equals != std::string_view::npos) {
                 const std::size_t valueBegin =
                     std::min(line.find_first_not_of(kBlanks, equals + 1), line.size());
                 edits.push_back(
-                    {l.begin + valueBegin, line.size() - valueBegin, 0, std::string(v.value)});
+                    {l.begin + valueBegin, line.size() - valueBegin, kValue, std::string(v.value)});
             } else {
                 // A bare key line: the key ends where its trailing blanks begin.
                 const std::size_t keyEnd = line.find_last_not_of(kBlanks) + 1;
                 edits.push_back(
-                    {l.begin + keyEnd, line.size() - keyEnd, 0, "=" + std::string(v.value)});
+                    {l.begin + keyEnd, line.size() - keyEnd, kValue, "=" + std::string(v.value)});
             }
         } else if (at.lastLine) {
             const Line &l = *at.lastLine;
@@ -431,18 +430,18 @@ std::vector<Splice> ProfileSplices(std::string_view content, std::span<const Pro
         const std::string_view body =
             content.substr(content.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0);
         const bool endedByInsert = std::any_of(edits.begin(), edits.end(), [&](const Edit &e) {
-            return e.order == 1 && e.at == content.size();
+            return e.kind == kNewLines && e.at == content.size();
         });
         std::string text;
         if (!body.empty() && body.back() != '\r' && body.back() != '\n' && !endedByInsert)
             text.append(eol);
         for (const NewSection &n : newSections)
             text.append("[").append(n.name).append("]").append(eol).append(n.lines);
-        edits.push_back({content.size(), 0, 2, std::move(text)});
+        edits.push_back({content.size(), 0, kNewSections, std::move(text)});
     }
 
     std::sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) {
-        return a.at != b.at ? a.at < b.at : a.order < b.order;
+        return a.at != b.at ? a.at < b.at : a.kind < b.kind;
     });
     std::vector<Splice> splices;
     for (Edit &e : edits) splices.push_back({e.at, e.length, std::move(e.text)});

@@ -1,6 +1,6 @@
-// A save killed at each of its own system calls in turn, as strace can do
-// it (inject=CALL:signal=KILL:when=N): every kill must leave the old file or
-// the new one, never a mixture.
+// A save killed, and then failed with an I/O error, at each of its own
+// system calls in turn, as strace does it (inject=CALL:signal=KILL:when=N):
+// each time the file must be the old one or the new one, never a mixture.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -21,7 +21,6 @@ namespace pictoclip {
 namespace {
 
 using test::PrintTo;
-
 using test::ReadFile;
 using test::ScopedTempDir;
 using test::WriteFile;

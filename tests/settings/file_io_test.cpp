@@ -29,9 +29,8 @@ namespace fs = std::filesystem;
 namespace pictoclip {
 namespace {
 
-using test::PrintTo;
-
 using test::FailAt;
+using test::PrintTo;
 using test::ReadFile;
 using test::ScopedTempDir;
 using test::ScopedWriteFaults;

@@ -9,7 +9,6 @@ namespace pictoclip {
 namespace {
 
 using test::PrintTo;
-
 using namespace std::string_literals;
 
 struct EncodingCase {

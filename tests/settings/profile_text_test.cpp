@@ -13,7 +13,6 @@ namespace pictoclip {
 namespace {
 
 using test::PrintTo;
-
 using namespace std::string_literals;
 
 struct ReadCase {

@@ -26,7 +26,6 @@ namespace pictoclip {
 namespace {
 
 using test::PrintTo;
-
 using test::ReadFile;
 using test::ScopedTempDir;
 using test::WriteFile;

@@ -25,7 +25,6 @@ namespace pictoclip {
 namespace {
 
 using test::PrintTo;
-
 using test::ReadFile;
 using test::ScopedTempDir;
 using test::WriteFile;
