@@ -527,6 +527,22 @@ protected:
             ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
         }
     }
+    // What the file is after a save of "[Form]\nLeft=2\n" as an ordinary user,
+    // which must not fail.
+    struct stat SavedUnprivileged()
+    {
+        const fs::path f = file;
+        EXPECT_EQ(RunUnprivileged([f] {
+                      ReplaceFileContents(f, "[Form]\nLeft=2\n");
+                      return 0;
+                  }),
+                  0);
+        EXPECT_EQ(ReadFile(file), "[Form]\nLeft=2\n");
+        struct stat st {};
+        EXPECT_EQ(stat(file.c_str(), &st), 0);
+        return st;
+    }
+
     ScopedTempDir dir;
     fs::path folder;
     fs::path file;
@@ -634,15 +650,7 @@ TEST_F(UnprivilegedTest, FileOfAnotherGroupKeepsItsGroup)
         GTEST_SKIP() << "needs a file of another group";
     ASSERT_EQ(chown(file.c_str(), 65534, 0), 0);
     ASSERT_EQ(chmod(file.c_str(), 0660), 0);
-    const fs::path f = file;
-    EXPECT_EQ(RunUnprivileged([f] {
-                  ReplaceFileContents(f, "[Form]\nLeft=2\n");
-                  return 0;
-              }),
-              0);
-    EXPECT_EQ(ReadFile(file), "[Form]\nLeft=2\n");
-    struct stat st {};
-    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    const struct stat st = SavedUnprivileged();
     EXPECT_EQ(st.st_gid, 0u);
     EXPECT_EQ(st.st_mode & 07777, 0660u);
 }
@@ -831,16 +839,7 @@ TEST_P(ModeBitsTest, AreKeptBySaves)
     if (GetParam().inPlace)
         fs::create_hard_link(file, folder / "other.ini");
     ASSERT_EQ(chmod(file.c_str(), GetParam().mode), 0);
-    const fs::path f = file;
-    EXPECT_EQ(RunUnprivileged([f] {
-                  ReplaceFileContents(f, "[Form]\nLeft=2\n");
-                  return 0;
-              }),
-              0);
-    EXPECT_EQ(ReadFile(file), "[Form]\nLeft=2\n");
-    struct stat st {};
-    ASSERT_EQ(stat(file.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, GetParam().mode);
+    EXPECT_EQ(SavedUnprivileged().st_mode & 07777, GetParam().mode);
 }
 
 INSTANTIATE_TEST_SUITE_P(FileIo, ModeBitsTest,

@@ -10,6 +10,9 @@
 #include "settings/file_io.h"
 #include "settings/settings_error.h"
 #include "tests/settings/write_faults_fake.h"
+#ifndef _WIN32
+#include "tests/settings/other_copy.h"
+#endif
 #include "tests/test_util.h"
 
 #ifndef _WIN32
@@ -320,42 +323,25 @@ TEST_F(SaveSettingsTest, HugeFileOfLineEndsLoadsUnderAMemoryLimit)
 TEST_F(SaveSettingsTest, WaitsForAnotherCopyAndCallsBackMeanwhile)
 {
     WriteFile(file, "[Form]\r\nLeft=1\r\n");
-    int held[2];
-    int release[2];
-    ASSERT_EQ(pipe(held), 0);
-    ASSERT_EQ(pipe(release), 0);
-    const pid_t other = fork();
-    ASSERT_GE(other, 0);
-    if (other == 0) {
-        EditFileContents(file, [&](std::string_view bytes) {
-            char c = 0;
-            (void)!write(held[1], "x", 1);
-            (void)!read(release[0], &c, 1);
-            return std::vector<Splice>{{bytes.size(), 0, "; the other copy's\r\n"}};
-        });
-        _exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(read(held[0], &c, 1), 1);
+    test::OtherCopyEditing other(file, "; the other copy's\r\n");
+    ASSERT_TRUE(other.Holding());
     int calls = 0;
     const std::string message = [&] {
         try {
             SaveSettings(file, 5, 6, "7", [&] {
                 if (++calls == 3)
-                    (void)!write(release[1], "x", 1);
+                    other.LetGo();
             });
         } catch (const SettingsError &e) {
             return std::string(e.what());
         }
         return std::string("(saved)");
     }();
-    int status = 0;
-    ASSERT_EQ(waitpid(other, &status, 0), other);
+    EXPECT_TRUE(other.Finished());
     EXPECT_EQ(message, "(saved)");
     EXPECT_GE(calls, 3);
     EXPECT_EQ(ReadFile(file),
               "[Form]\r\nLeft=5\r\n; the other copy's\r\nTop=6\r\n[Font]\r\nSize=7\r\n");
-    for (const int fd : {held[0], held[1], release[0], release[1]}) close(fd);
 }
 #endif
 

@@ -22,17 +22,15 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#else
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #endif
 
 #include "app/show_window.h"
 #include "core/palette.h"
 #include "core/snippet.h"
-#include "settings/file_io.h"
 #include "tests/app/show_request_name.h"
+#ifndef _WIN32
+#include "tests/settings/other_copy.h"
+#endif
 #include "tests/test_util.h"
 #include "tests/ui/modal_helpers.h"
 #include "ui/fonts.h"
@@ -535,24 +533,8 @@ TEST_F(MainWindowTest, PaintsWhileTheCloseWaitsForAnotherCopy)
 {
     showActive();
     WriteFile(file, "[Form]\r\nLeft=1\r\n");
-    int held[2];
-    int release[2];
-    ASSERT_EQ(pipe(held), 0);
-    ASSERT_EQ(pipe(release), 0);
-    const pid_t other = fork();
-    ASSERT_GE(other, 0);
-    if (other == 0) {
-        // The other copy: holds the file until told, or for three seconds.
-        pictoclip::EditFileContents(file, [&](std::string_view) {
-            (void)!write(held[1], "x", 1);
-            pollfd told{release[0], POLLIN, 0};
-            poll(&told, 1, 3000);
-            return std::vector<pictoclip::Splice>{};
-        });
-        _exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(read(held[0], &c, 1), 1);
+    pictoclip::test::OtherCopyEditing other(file, "");
+    ASSERT_TRUE(other.Holding());
 
     // Counts the paints while the close runs. A timer asks for them, and
     // lets the other copy go once one is seen.
@@ -568,21 +550,18 @@ TEST_F(MainWindowTest, PaintsWhileTheCloseWaitsForAnotherCopy)
     QObject::connect(&ask, &QTimer::timeout, [&] {
         window->update();
         if (counter.paints > 0)
-            (void)!write(release[1], "x", 1);
+            other.LetGo();
     });
     ask.start(20);
     window->installEventFilter(&counter);
     SeenBox seen;
     const bool closed = closeWindow(&seen);
     window->removeEventFilter(&counter);
-    const int paintsWhileClosing = counter.paints;
-    int status = 0;
-    waitpid(other, &status, 0);
-    for (const int fd : {held[0], held[1], release[0], release[1]}) close(fd);
 
+    EXPECT_TRUE(other.Finished());
     EXPECT_TRUE(closed);
     EXPECT_FALSE(seen.seen) << seen.text.toStdString();
-    EXPECT_GT(paintsWhileClosing, 0);
+    EXPECT_GT(counter.paints, 0);
 }
 #endif
 
