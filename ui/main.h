@@ -58,6 +58,7 @@ private:
     void FormClose();
 
     std::filesystem::path settingsFile;
+    bool closing = false;
     TopMostWindow topMost{this};
     TfmHelp *helpWindow = nullptr;
 };
