@@ -1,8 +1,11 @@
-// Load and save of a settings file at the size limit: time and peak memory.
-// Each measurement runs in a child process of its own, so that its peak
-// resident set is its own; a child that only starts gives the baseline.
+// Load and save of a settings file at the size limit: time and peak memory,
+// beside the floor of any save of a file that size: one write, flush and
+// rename of it in the same folder. Each measurement runs in a child process
+// of its own, so that its peak resident set is its own; a child that only
+// starts gives the baseline.
 // usage: settings_file FOLDER [RUNS]
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,8 +49,15 @@ void MakeFile(const fs::path &file, const std::string &head, const std::string &
     }
 }
 
-template <typename Fn>
-Sample InChild(const Fn &work)
+double Since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+// Runs `work`, which says how many milliseconds its measured part took, in a
+// child process.
+Sample InChild(const std::function<double()> &work)
 {
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
@@ -54,11 +65,7 @@ Sample InChild(const Fn &work)
     const pid_t pid = fork();
     if (pid == 0) {
         close(pipeFds[0]);
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
+        const double ms = work();
         (void)!write(pipeFds[1], &ms, sizeof ms);
         _exit(0);
     }
@@ -72,6 +79,29 @@ Sample InChild(const Fn &work)
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         std::fprintf(stderr, "a measurement failed\n");
     return {ms, usage.ru_maxrss / 1024.0};
+}
+
+template <typename Fn>
+double Timed(const Fn &fn)
+{
+    const auto start = std::chrono::steady_clock::now();
+    fn();
+    return Since(start);
+}
+
+// The least any save of `bytes` bytes costs: one write of them to a new file
+// beside `file`, flushed, and renamed over a copy of it.
+double OneWriteFloor(const fs::path &file, std::uintmax_t bytes)
+{
+    const std::string content(static_cast<std::size_t>(bytes), 'x');
+    const fs::path temp = file.parent_path() / ".floor.tmp";
+    const fs::path target = file.parent_path() / "floor.ini";
+    return Timed([&] {
+        const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 || write(fd, content.data(), content.size()) != ssize_t(content.size()) ||
+            fsync(fd) != 0 || close(fd) != 0 || rename(temp.c_str(), target.c_str()) != 0)
+            std::exit(1);
+    });
 }
 
 Sample Median(std::vector<Sample> samples)
@@ -113,27 +143,37 @@ int main(int argc, char **argv)
 
     const Sample baseline = Median([&] {
         std::vector<Sample> s;
-        for (int i = 0; i < runs; ++i) s.push_back(InChild([] {}));
+        for (int i = 0; i < runs; ++i) s.push_back(InChild([] { return 0.0; }));
         return s;
     }());
-    std::printf("| file (%.0f MiB) | load | load peak RSS | save | save peak RSS |\n",
-                double(size) / (1 << 20));
-    std::printf("|---|---|---|---|---|\n");
+    std::printf(
+        "| file (%.0f MiB) | load | load peak RSS | save | one-write floor | save ÷ floor "
+        "| save peak RSS | save peak ÷ file |\n",
+        double(size) / (1 << 20));
+    std::printf("|---|---|---|---|---|---|---|---|\n");
     for (const Kind &kind : kinds) {
         std::vector<Sample> loads;
         std::vector<Sample> saves;
+        std::vector<Sample> floors;
         for (int i = 0; i < runs; ++i) {
             MakeFile(file, kind.head, kind.unit, size);
-            loads.push_back(InChild([&] { (void)LoadSettings(file); }));
-            saves.push_back(InChild([&] { SaveSettings(file, 2, 3, "24"); }));
+            loads.push_back(InChild([&] { return Timed([&] { (void)LoadSettings(file); }); }));
+            saves.push_back(
+                InChild([&] { return Timed([&] { SaveSettings(file, 2, 3, "24"); }); }));
+            floors.push_back(InChild([&] { return OneWriteFloor(file, size); }));
         }
         const Sample load = Median(loads);
         const Sample save = Median(saves);
-        std::printf("| %s | %.0f ms | %.0f MiB | %.0f ms | %.0f MiB |\n", kind.name, load.ms,
-                    load.peakMiB, save.ms, save.peakMiB);
+        const Sample floor = Median(floors);
+        std::printf("| %s | %.0f ms | %.0f MiB | %.0f ms | %.0f ms | %.2f | %.0f MiB | %.2f |\n",
+                    kind.name, load.ms, load.peakMiB, save.ms, floor.ms, save.ms / floor.ms,
+                    save.peakMiB, (save.peakMiB - baseline.peakMiB) / (double(size) / (1 << 20)));
     }
-    std::printf("\nA child that only starts peaks at %.1f MiB. Median of %d runs.\n",
-                baseline.peakMiB, runs);
+    std::printf(
+        "\nA child that only starts peaks at %.1f MiB; the last column is the save's "
+        "peak above that, over the file's size. Medians of %d runs.\n",
+        baseline.peakMiB, runs);
     fs::remove(file);
+    fs::remove(folder / "floor.ini");
     return 0;
 }

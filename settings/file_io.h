@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "settings/splice.h"
 
 namespace pictoclip {
 
@@ -30,18 +33,25 @@ inline constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
 // std::bad_alloc when memory runs out.
 std::optional<std::string> ReadFileBytes(const std::filesystem::path &path);
 
+// Called every few milliseconds while a write waits for another copy of the
+// program to finish its own, so that a window can go on painting meanwhile.
+using LockWait = std::function<void()>;
+
 // Makes `path` hold exactly `content`, or leaves it as it was and throws
 // SettingsError "Unable to write to <full path>". A symbolic link is followed
 // and kept; the file keeps its owner, permissions (ACLs included), extended
 // attributes and other names, and every state a crash can leave holds either
 // the old or the new content (in place: the new content padded with blanks).
-void ReplaceFileContents(const std::filesystem::path &path, std::string_view content);
+void ReplaceFileContents(const std::filesystem::path &path, std::string_view content,
+                         const LockWait &whileWaiting = {});
 
-// Gives `edit` the file's bytes (empty when it does not exist) and stores what
-// it returns, as ReplaceFileContents does, while no other copy of the program
-// edits the same file. Throws as ReplaceFileContents; an unreadable file is
-// refused before `edit` runs, since writing over it would lose what it holds.
+// Gives `edit` the file's bytes (empty when it does not exist) and stores
+// what the splices it returns (in order, none overlapping) make of them, as
+// ReplaceFileContents does, while no other copy of the program edits the same
+// file. Throws as ReplaceFileContents; an unreadable file is refused before
+// `edit` runs, since writing over it would lose what it holds.
 void EditFileContents(const std::filesystem::path &path,
-                      const std::function<std::string(std::string_view)> &edit);
+                      const std::function<std::vector<Splice>(std::string_view)> &edit,
+                      const LockWait &whileWaiting = {});
 
 }  // namespace pictoclip

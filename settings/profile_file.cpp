@@ -11,13 +11,18 @@
 
 namespace pictoclip {
 
-ProfileFile::ProfileFile(std::filesystem::path path) : path_(std::move(path)) {}
+ProfileFile::ProfileFile(std::filesystem::path path, LockWait whileWaiting)
+    : path_(std::move(path)), whileWaiting_(std::move(whileWaiting))
+{
+}
 
 std::string ProfileFile::ReadText() const
 {
     try {
         std::optional<std::string> bytes = ReadFileBytes(path_);
-        return bytes ? DecodeProfileFile(std::move(*bytes)).text : std::string();
+        if (!bytes)
+            return {};
+        return IsUtf16ProfileFile(*bytes) ? DecodeProfileFile(*bytes).text : std::move(*bytes);
     } catch (const std::system_error &) {
     } catch (const std::bad_alloc &) {
     }
@@ -38,12 +43,21 @@ std::int32_t ProfileFile::ReadInteger(std::string_view section, std::string_view
 void ProfileFile::WriteString(std::string_view section, std::string_view key,
                               std::string_view value)
 {
-    EditFileContents(path_, [&](std::string_view bytes) {
-        if (!IsUtf16ProfileFile(bytes))
-            return WriteProfileString(bytes, section, key, value);
-        const ProfileText old = DecodeProfileFile(std::string(bytes));
-        return EncodeProfileFile(WriteProfileString(old.text, section, key, value), old);
-    });
+    const ProfileValue one{section, key, value};
+    WriteStrings(std::span(&one, 1));
+}
+
+void ProfileFile::WriteStrings(std::span<const ProfileValue> values)
+{
+    EditFileContents(
+        path_,
+        [&](std::string_view bytes) {
+            if (!IsUtf16ProfileFile(bytes))
+                return ProfileSplices(bytes, values);
+            const ProfileText text = DecodeProfileFile(bytes);
+            return EncodeSplices(text.text, ProfileSplices(text.text, values));
+        },
+        whileWaiting_);
 }
 
 void ProfileFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value)

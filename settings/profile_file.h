@@ -2,18 +2,22 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "settings/file_io.h"
+#include "settings/profile_text.h"
 
 namespace pictoclip {
 
-// One settings file, read and written a key at a time: every write reaches
-// the disk before it returns, so a later failure keeps the earlier keys.
+// One settings file. Every write reaches the disk before it returns, and
+// stores all it was given or nothing.
 class ProfileFile {
 public:
-    explicit ProfileFile(std::filesystem::path path);
+    // A write that waits for another copy of the program calls `whileWaiting`
+    // every few milliseconds meanwhile.
+    explicit ProfileFile(std::filesystem::path path, LockWait whileWaiting = {});
 
     // The whole file as text for ReadProfileString: empty when it is missing
     // or cannot be read, whatever the reason, memory running out included.
@@ -29,9 +33,12 @@ public:
     // program writes it, so that no write of another copy is lost.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
+    // All of them in one write, which stores all or none.
+    void WriteStrings(std::span<const ProfileValue> values);
 
 private:
     std::filesystem::path path_;
+    LockWait whileWaiting_;
 };
 
 }  // namespace pictoclip

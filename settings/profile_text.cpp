@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -30,61 +31,81 @@ std::string_view Trim(std::string_view s)
     return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
 }
 
+char Lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
 bool EqualsIgnoringCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
+        if (Lower(a[i]) != Lower(b[i]))
             return false;
     }
     return true;
 }
 
-// Walks the lines of a text without storing them: the text may hold
-// millions of them. It starts after a byte-order mark; CRLF, LF and a lone
-// CR each end a line, and a last line without one still counts. Empty lines
-// are passed over, since nothing is ever found on them.
-class LineCursor {
+bool IsLineEnd(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// Finds the ends of lines in a text that may hold millions of them, some
+// long: CRLF, LF and a lone CR each end one.
+class LineEnds {
 public:
-    explicit LineCursor(std::string_view content)
-        : content_(content), pos_(content.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0)
+    explicit LineEnds(std::string_view content) : content_(content) {}
+
+    // Where the line that goes on at `from` ends: its first line-end byte,
+    // or the text's size.
+    std::size_t From(std::size_t from)
     {
+        // Most lines are short: a look at their bytes costs less than a call.
+        const std::size_t near = std::min(content_.size(), from + 32);
+        for (std::size_t i = from; i < near; ++i) {
+            if (IsLineEnd(content_[i]))
+                return i;
+        }
+        return std::min(Next('\r', cr_, near), Next('\n', lf_, near));
     }
 
-    bool Next(Line &line)
+    // The size of the line end at `end`: 2 for CRLF, 1, or 0 at the text's end.
+    std::size_t Length(std::size_t end) const
     {
-        while (pos_ < content_.size() && (content_[pos_] == '\r' || content_[pos_] == '\n')) ++pos_;
-        if (pos_ >= content_.size())
-            return false;
-        const std::size_t end = std::min(Next('\r', nextCr_), Next('\n', nextLf_));
-        std::size_t eol = 0;
-        if (end < content_.size())
-            eol = content_.compare(end, 2, "\r\n") == 0 ? 2 : 1;
-        line = {pos_, end, eol};
-        pos_ = end + eol;
-        return true;
+        if (end >= content_.size())
+            return 0;
+        return content_.compare(end, 2, "\r\n") == 0 ? 2 : 1;
     }
 
 private:
-    // The next `c` from pos_ on, or the text's size; `cached` keeps the last
-    // answer, so that a character the text lacks is looked for only once.
-    std::size_t Next(char c, std::size_t &cached) const
+    // The next `c` at `from` or after it, or the text's size. The last
+    // answer is kept with where it was looked for from, so that a byte the
+    // text lacks, or that only comes far on, is looked for only once.
+    struct Found {
+        std::size_t from = std::string_view::npos;
+        std::size_t at = 0;
+    };
+    std::size_t Next(char c, Found &last, std::size_t from) const
     {
-        if (cached == std::string_view::npos || cached < pos_) {
-            const void *hit = std::memchr(content_.data() + pos_, c, content_.size() - pos_);
-            cached =
-                hit ? static_cast<std::size_t>(static_cast<const char *>(hit) - content_.data())
-                    : content_.size();
+        if (last.from == std::string_view::npos || from < last.from || from > last.at) {
+            const void *hit = std::memchr(content_.data() + from, c, content_.size() - from);
+            last = {from,
+                    hit ? static_cast<std::size_t>(static_cast<const char *>(hit) - content_.data())
+                        : content_.size()};
         }
-        return cached;
+        return last.at;
     }
 
     std::string_view content_;
-    std::size_t pos_;
-    std::size_t nextCr_ = std::string_view::npos;
-    std::size_t nextLf_ = std::string_view::npos;
+    Found cr_;
+    Found lf_;
 };
 
 // The section name of a header line ("[ Font ]" names "Font"), or nothing.
@@ -99,12 +120,6 @@ std::optional<std::string_view> SectionName(std::string_view line)
     return Trim(line.substr(1, close - 1));
 }
 
-bool IsComment(std::string_view line)
-{
-    line = Trim(line);
-    return line.starts_with(';') || line.starts_with('#');
-}
-
 // The key name of a line: up to the first '=', or the whole line without one.
 std::string_view KeyName(std::string_view line)
 {
@@ -113,45 +128,174 @@ std::string_view KeyName(std::string_view line)
 
 // Where a key's line is, found as a reader finds it.
 struct Location {
-    bool inSection = false;        // the first section of the name is being read
-    bool sectionDone = false;      // ... and has ended
-    std::optional<Line> lastLine;  // the section's last non-blank line, the header at least
+    bool inSection = false;        // the first section of the name has been found
+    std::optional<Line> lastLine;  // that section's last non-blank line, the header at least
     std::optional<Line> keyLine;
 };
 
-// Finds every name in one pass over `content`, keeping nothing per line.
+// Where `from` goes back to over a run of `unit` that ends there, eight
+// bytes at a time; no nearer than `floor`.
+std::size_t BackOverRun(std::string_view content, std::size_t from, std::size_t floor,
+                        std::uint64_t unit)
+{
+    while (from >= floor + 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, content.data() + from - 8, 8);
+        if (word != unit)
+            break;
+        from -= 8;
+    }
+    return from;
+}
+
+// Whether any byte of `word` is `byte`, all eight at once.
+bool HasByte(std::uint64_t word, unsigned char byte)
+{
+    const std::uint64_t x = word ^ (0x0101010101010101ull * byte);
+    return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
+}
+
+// Where the line that `from` is in begins: just after the last line-end byte
+// before it, but no nearer the start than `floor`.
+std::size_t AfterLastLineEnd(std::string_view content, std::size_t from, std::size_t floor)
+{
+    while (from > floor) {
+        if (from >= floor + 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, content.data() + from - 8, 8);
+            if (!HasByte(word, '\r') && !HasByte(word, '\n')) {
+                from -= 8;
+                continue;
+            }
+        }
+        if (IsLineEnd(content[from - 1]))
+            break;
+        --from;
+    }
+    return from;
+}
+
+// The last non-blank line of a section whose header is `header` and which
+// ends where `end` is (the next header's line, or the text's end).
+Line LastLineBefore(std::string_view content, const Line &header, std::size_t end, LineEnds &ends)
+{
+    std::size_t last = end;
+    for (;;) {
+        // Runs of empty lines or of blanks go by eight bytes at a time.
+        for (const std::uint64_t run : {0x0A0A0A0A0A0A0A0Aull, 0x0A0D0A0D0A0D0A0Dull,
+                                        0x2020202020202020ull, 0x0D0D0D0D0D0D0D0Dull})
+            last = BackOverRun(content, last, header.end, run);
+        if (last <= header.end || !(IsBlank(content[last - 1]) || IsLineEnd(content[last - 1])))
+            break;
+        --last;
+    }
+    if (last <= header.end)
+        return header;
+    const std::size_t begin = AfterLastLineEnd(content, last - 1, header.end);
+    const std::size_t lineEnd = ends.From(last - 1);
+    return {begin, lineEnd, ends.Length(lineEnd)};
+}
+
+// Looks through a text for lines by their first non-blank byte, which
+// memchr finds faster than any walk over the lines would.
+class LineSearch {
+public:
+    LineSearch(std::string_view content, std::size_t textStart, LineEnds &ends)
+        : content_(content), textStart_(textStart), ends_(ends)
+    {
+    }
+
+    // The next line in [from, to) whose first non-blank byte is `c` (or,
+    // for a letter, its other case), as the line and where that byte is.
+    std::optional<std::pair<Line, std::size_t>> Next(std::size_t from, std::size_t to, char c)
+    {
+        const char other = Lower(c) != c ? Lower(c) : Upper(c);
+        std::size_t nextA = Find(c, from, to);
+        std::size_t nextB = other != c ? Find(other, from, to) : to;
+        while (std::min(nextA, nextB) < to) {
+            const std::size_t hit = std::min(nextA, nextB);
+            std::size_t begin = hit;
+            while (begin > textStart_ && IsBlank(content_[begin - 1])) --begin;
+            if (begin == textStart_ || IsLineEnd(content_[begin - 1])) {
+                const std::size_t end = ends_.From(hit);
+                return std::pair(Line{begin, end, ends_.Length(end)}, hit);
+            }
+            if (hit == nextA)
+                nextA = Find(c, hit + 1, to);
+            else
+                nextB = Find(other, hit + 1, to);
+        }
+        return std::nullopt;
+    }
+
+private:
+    static char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+    std::size_t Find(char c, std::size_t from, std::size_t to) const
+    {
+        if (from >= to)
+            return to;
+        const void *hit = std::memchr(content_.data() + from, c, to - from);
+        return hit ? static_cast<std::size_t>(static_cast<const char *>(hit) - content_.data())
+                   : to;
+    }
+
+    std::string_view content_;
+    std::size_t textStart_;
+    LineEnds &ends_;
+};
+
+// Finds every name in one pass over the headers of `content`, keeping
+// nothing per line: each name's section is the first of its name, its key
+// line the first one of the key in it, and its last line is found from the
+// section's end.
 std::vector<Location> Find(std::string_view content, std::span<const ProfileName> names)
 {
     std::vector<Location> found(names.size());
-    std::size_t open = names.size();  // names whose section may still come or go on
-    LineCursor cursor(content);
-    Line l{};
-    while (open > 0 && cursor.Next(l)) {
-        const std::string_view text = content.substr(l.begin, l.end - l.begin);
-        const std::string_view trimmed = Trim(text);
-        if (trimmed.empty())
-            continue;
-        const auto name = SectionName(trimmed);
-        const bool keyLine = !name && !IsComment(trimmed);
-        const std::string_view keyName = keyLine ? KeyName(trimmed) : std::string_view();
+    const std::size_t textStart = content.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
+    LineEnds ends(content);
+    LineSearch search(content, textStart, ends);
+    // The next header from `from` on: a line of "[name]".
+    auto nextHeader = [&](std::size_t from) -> std::optional<std::pair<Line, std::string_view>> {
+        while (const auto line = search.Next(from, content.size(), '[')) {
+            const auto [l, first] = *line;
+            if (const auto name = SectionName(content.substr(first, l.end - first)))
+                return std::pair(l, *name);
+            from = l.end + l.eolLength;
+        }
+        return std::nullopt;
+    };
+    std::size_t open = names.size();
+    auto header = nextHeader(textStart);
+    while (open > 0 && header) {
+        const auto next = nextHeader(header->first.end + header->first.eolLength);
+        const std::size_t sectionEnd = next ? next->first.begin : content.size();
         for (std::size_t i = 0; i < names.size(); ++i) {
             Location &at = found[i];
-            if (at.sectionDone)
+            if (at.inSection || !EqualsIgnoringCase(header->second, names[i].section))
                 continue;
-            if (at.inSection) {
-                if (name) {
-                    at.sectionDone = true;
-                    --open;
-                    continue;
-                }
-                at.lastLine = l;
-                if (keyLine && !at.keyLine && EqualsIgnoringCase(keyName, names[i].key))
+            at.inSection = true;
+            --open;
+            at.lastLine = LastLineBefore(content, header->first, sectionEnd, ends);
+            const std::string_view key = names[i].key;
+            // A key line never begins with a comment's mark; an empty key is
+            // that of a line that begins with its '='.
+            if (key.starts_with(';') || key.starts_with('#'))
+                continue;
+            const char first = key.empty() ? '=' : key.front();
+            for (std::size_t from = header->first.end + header->first.eolLength;;) {
+                const auto line = search.Next(from, sectionEnd, first);
+                if (!line)
+                    break;
+                const auto [l, start] = *line;
+                if (EqualsIgnoringCase(KeyName(content.substr(start, l.end - start)), key)) {
                     at.keyLine = l;
-            } else if (name && EqualsIgnoringCase(*name, names[i].section)) {
-                at.inSection = true;
-                at.lastLine = l;
+                    break;
+                }
+                from = l.end + l.eolLength;
             }
         }
+        header = next;
     }
     return found;
 }
@@ -205,60 +349,108 @@ std::string ReadProfileString(std::string_view content, std::string_view section
 std::string WriteProfileString(std::string_view content, std::string_view section,
                                std::string_view key, std::string_view value)
 {
-    assert(value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos);
-
-    const ProfileName name{section, key};
-    const Location at = Find(content, std::span(&name, 1)).front();
-    const std::string_view eol = LineEndOf(content);
     std::string out;
     out.reserve(content.size() + section.size() + key.size() + value.size() + 8);
-
-    if (at.keyLine) {
-        // Replace only what follows the '=' (and the blanks after it), so the
-        // key keeps its spelling and indentation.
-        const Line &l = *at.keyLine;
-        const std::string_view line = content.substr(l.begin, l.end - l.begin);
-        if (const std::size_t equals = line.find('='); equals != std::string_view::npos) {
-            std::size_t valueBegin = line.find_first_not_of(kBlanks, equals + 1);
-            if (valueBegin == std::string_view::npos)
-                valueBegin = line.size();
-            out.append(content.substr(0, l.begin + valueBegin));
-        } else {
-            // A bare key line: the key ends where its trailing blanks begin.
-            out.append(content.substr(0, l.begin + line.find_last_not_of(kBlanks) + 1));
-            out += '=';
-        }
-        out.append(value);
-        out.append(content.substr(l.end));
-        return out;
-    }
-
-    const std::string newKey = std::string(key) + "=" + std::string(value);
-    if (at.lastLine) {
-        // After the section's last non-blank line, which may be the header itself.
-        const Line &l = *at.lastLine;
-        const std::size_t insertAt = l.end + l.eolLength;
-        out.append(content.substr(0, insertAt));
-        if (l.eolLength == 0)
-            out.append(eol);
-        out.append(newKey);
-        out.append(eol);
-        out.append(content.substr(insertAt));
-        return out;
-    }
-
     out.append(content);
-    const std::string_view body =
-        content.substr(content.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0);
-    if (!body.empty() && body.back() != '\r' && body.back() != '\n')
-        out.append(eol);
-    out += '[';
-    out.append(section);
-    out += ']';
-    out.append(eol);
-    out.append(newKey);
-    out.append(eol);
+    const ProfileValue one{section, key, value};
+    WriteProfileStrings(out, std::span(&one, 1));
     return out;
+}
+
+std::vector<Splice> ProfileSplices(std::string_view content, std::span<const ProfileValue> values)
+{
+    std::vector<ProfileName> names;
+    for (const ProfileValue &v : values) {
+        assert(v.value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos);
+        names.push_back({v.section, v.key});
+    }
+    const std::vector<Location> found = Find(content, names);
+    const std::string_view eol = LineEndOf(content);
+
+    // What changes, against the text as it is. At one place, a value comes
+    // before the lines put after it, and new sections come last of all.
+    enum Kind { kValue, kNewLines, kNewSections };
+    struct Edit {
+        std::size_t at;
+        std::size_t length;  // of what it replaces
+        Kind kind;
+        std::string text;
+    };
+    std::vector<Edit> edits;
+    // Keys missing from a section go after its last non-blank line, which
+    // is the header at least, in the order given.
+    auto insertAt = [&](std::size_t at) -> std::string & {
+        for (Edit &e : edits) {
+            if (e.at == at && e.kind == kNewLines)
+                return e.text;
+        }
+        return edits.emplace_back(Edit{at, 0, kNewLines, {}}).text;
+    };
+    struct NewSection {
+        std::string_view name;
+        std::string lines;
+    };
+    std::vector<NewSection> newSections;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const ProfileValue &v = values[i];
+        const Location &at = found[i];
+        if (at.keyLine) {
+            // Replace only what follows the '=' (and the blanks after it), so
+            // the key keeps its spelling and indentation.
+            const Line &l = *at.keyLine;
+            const std::string_view line = content.substr(l.begin, l.end - l.begin);
+            if (const std::size_t equals = line.find('='); equals != std::string_view::npos) {
+                const std::size_t valueBegin =
+                    std::min(line.find_first_not_of(kBlanks, equals + 1), line.size());
+                edits.push_back(
+                    {l.begin + valueBegin, line.size() - valueBegin, kValue, std::string(v.value)});
+            } else {
+                // A bare key line: the key ends where its trailing blanks begin.
+                const std::size_t keyEnd = line.find_last_not_of(kBlanks) + 1;
+                edits.push_back(
+                    {l.begin + keyEnd, line.size() - keyEnd, kValue, "=" + std::string(v.value)});
+            }
+        } else if (at.lastLine) {
+            const Line &l = *at.lastLine;
+            std::string &text = insertAt(l.end + l.eolLength);
+            if (text.empty() && l.eolLength == 0)
+                text.append(eol);
+            text.append(v.key).append("=").append(v.value).append(eol);
+        } else {
+            auto same = std::find_if(
+                newSections.begin(), newSections.end(),
+                [&](const NewSection &n) { return EqualsIgnoringCase(n.name, v.section); });
+            if (same == newSections.end())
+                same = newSections.insert(newSections.end(), {v.section, {}});
+            same->lines.append(v.key).append("=").append(v.value).append(eol);
+        }
+    }
+    if (!newSections.empty()) {
+        // On a line of their own, after whatever ends the text.
+        const std::string_view body =
+            content.substr(content.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0);
+        const bool endedByInsert = std::any_of(edits.begin(), edits.end(), [&](const Edit &e) {
+            return e.kind == kNewLines && e.at == content.size();
+        });
+        std::string text;
+        if (!body.empty() && body.back() != '\r' && body.back() != '\n' && !endedByInsert)
+            text.append(eol);
+        for (const NewSection &n : newSections)
+            text.append("[").append(n.name).append("]").append(eol).append(n.lines);
+        edits.push_back({content.size(), 0, kNewSections, std::move(text)});
+    }
+
+    std::sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) {
+        return a.at != b.at ? a.at < b.at : a.kind < b.kind;
+    });
+    std::vector<Splice> splices;
+    for (Edit &e : edits) splices.push_back({e.at, e.length, std::move(e.text)});
+    return splices;
+}
+
+void WriteProfileStrings(std::string &content, std::span<const ProfileValue> values)
+{
+    ApplySplices(content, ProfileSplices(content, values));
 }
 
 }  // namespace pictoclip

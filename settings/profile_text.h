@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/splice.h"
+
 namespace pictoclip {
 
 // Longest value text a read returns; longer values are cut.
@@ -33,5 +35,19 @@ std::vector<std::string> ReadProfileStrings(std::string_view content,
 // line break or NUL byte.
 std::string WriteProfileString(std::string_view content, std::string_view section,
                                std::string_view key, std::string_view value);
+
+struct ProfileValue {
+    std::string_view section;
+    std::string_view key;
+    std::string_view value;
+};
+
+// What setting each value in `content` changes, found in one pass over it:
+// the result WriteProfileString would give for each in turn. Names must
+// differ (also when case is ignored).
+std::vector<Splice> ProfileSplices(std::string_view content, std::span<const ProfileValue> values);
+
+// Sets each value in `content` itself, as ProfileSplices says.
+void WriteProfileStrings(std::string &content, std::span<const ProfileValue> values);
 
 }  // namespace pictoclip

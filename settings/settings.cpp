@@ -2,6 +2,8 @@
 
 #include <array>
 #include <new>
+#include <optional>
+#include <span>
 
 #include "settings/integer_syntax.h"
 #include "settings/profile_file.h"
@@ -39,15 +41,20 @@ Settings LoadSettings(const fs::path &file)
 }
 
 void SaveSettings(const fs::path &file, std::int32_t left, std::int32_t top,
-                  std::string_view sizeText)
+                  std::string_view sizeText, const LockWait &whileWaiting)
 {
     // With the program's own folder unknown there is nowhere the file may go.
     if (file.empty())
         throw SettingsError("Unable to write to " + std::string(kSettingsFileName));
-    ProfileFile ini(file);
-    ini.WriteInteger("Form", "Left", left);
-    ini.WriteInteger("Form", "Top", top);
-    ini.WriteInteger("Font", "Size", StrToInt(sizeText));
+    const std::optional<std::int32_t> size = TryParseInt(sizeText);
+    const std::string leftText = std::to_string(left);
+    const std::string topText = std::to_string(top);
+    const std::string sizeValue = size ? std::to_string(*size) : std::string();
+    const ProfileValue values[] = {
+        {"Form", "Left", leftText}, {"Form", "Top", topText}, {"Font", "Size", sizeValue}};
+    ProfileFile(file, whileWaiting).WriteStrings(std::span(values).first(size ? 3 : 2));
+    if (!size)
+        StrToInt(sizeText);  // throws the conversion's own error
 }
 
 }  // namespace pictoclip

@@ -30,11 +30,13 @@ std::filesystem::path SettingsPath(const std::filesystem::path &executable);
 // default, and so does everything for an empty path.
 Settings LoadSettings(const std::filesystem::path &file);
 
-// Writes Left, Top, then Size, each on its own. Throws SettingsError; whatever
-// was written before the failure stays written. The size text is converted
-// strictly, after Left and Top are stored. An empty path is refused as an
-// unwritable file is.
+// Writes Left, Top and Size in one write, which stores all three or none,
+// and throws SettingsError when it fails. A size text that does not convert
+// (strictly) leaves Size as it was: Left and Top are stored, then that error
+// is thrown. An empty path is refused as an unwritable file is. While another
+// copy of the program writes the file, the save waits for it, calling
+// `whileWaiting` every few milliseconds.
 void SaveSettings(const std::filesystem::path &file, std::int32_t left, std::int32_t top,
-                  std::string_view sizeText);
+                  std::string_view sizeText, const LockWait &whileWaiting = {});
 
 }  // namespace pictoclip

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
@@ -49,6 +52,31 @@ inline std::string ReadFile(const std::filesystem::path &path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A row of a table of cases, which names itself.
+template <typename Row>
+concept NamedRow = requires(const Row &row)
+{
+    std::string_view(row.name);
+};
+
+// Names each case of a table after its row's `name`:
+// INSTANTIATE_TEST_SUITE_P(Suite, Test, testing::Values(...), test::RowName()).
+struct RowName {
+    template <NamedRow Row>
+    std::string operator()(const testing::TestParamInfo<Row> &info) const
+    {
+        return std::string(info.param.name);
+    }
+};
+
+// Prints a row as its name in failure messages; `using test::PrintTo;` beside
+// the row's type lets GoogleTest find it.
+template <NamedRow Row>
+void PrintTo(const Row &row, std::ostream *os)
+{
+    *os << row.name;
 }
 
 }  // namespace pictoclip::test

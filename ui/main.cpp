@@ -1,9 +1,11 @@
 #include "ui/main.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QPixmap>
+#include <QScopedValueRollback>
 #include <QScreen>
 
 #include <algorithm>
@@ -131,7 +133,11 @@ void TfmMain::FormClose()
     const QString sizeText = eFontSize->text();
     try {
         const QPoint place = framePosition(this);
-        pictoclip::SaveSettings(settingsFile, place.x(), place.y(), qt_text::toUtf8(sizeText));
+        // While another copy of the program writes the file, the save waits
+        // for it, and the window goes on painting.
+        pictoclip::SaveSettings(settingsFile, place.x(), place.y(), qt_text::toUtf8(sizeText), [] {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
     } catch (const pictoclip::SettingsError &error) {
         // The conversion's message quotes the whole text, however long.
         const QString quoted = quotedPart(sizeText);
@@ -146,6 +152,10 @@ void TfmMain::closeEvent(QCloseEvent *event)
 {
     // Stays ignored unless the save completes, so a failure keeps the window open.
     event->ignore();
+    // One that comes while the save waits is the close already under way.
+    if (closing)
+        return;
+    const QScopedValueRollback<bool> once(closing, true);
     runGuarded([&] {
         FormClose();
         event->accept();

@@ -60,6 +60,7 @@ private:
     PictureButton *btnCopy = nullptr;
 
     std::filesystem::path settingsFile;
+    bool closing = false;
     TopMostWindow topMost{this};
     TfmHelp *helpWindow = nullptr;
 };

@@ -1,6 +1,8 @@
-// Arbitrary bytes as a settings file: reading never crashes or hangs, a value
-// just written reads back as written, and a write changes no other key; a
-// file's text survives decoding and encoding byte for byte.
+// Arbitrary bytes as a settings file: reading never crashes or hangs and
+// finds what a plain reading of the rules, line by line, finds; values just
+// written read back as written, in one pass as one at a time, and a write
+// changes no other key; a file's text survives decoding and encoding byte for
+// byte; through a real file, a save stores what it was given.
 
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <unistd.h>
 
@@ -15,29 +18,69 @@
 #include "settings/profile_encoding.h"
 #include "settings/profile_file.h"
 #include "settings/profile_text.h"
+#include "settings/settings.h"
 
 namespace {
 
 using namespace pictoclip;
 
-struct Name {
-    std::string_view section;
-    std::string_view key;
-};
-
-constexpr Name kNames[] = {
+constexpr ProfileName kNames[] = {
     {"Form", "Left"}, {"Form", "Top"},   {"Font", "Size"}, {"FORM", "left"},
     {"font", "SIZE"}, {"Other", "Size"}, {"Form", "Size"}, {"A b", "c.d"},
 };
 
-bool SameName(const Name &a, const Name &b)
+std::string Lowered(std::string_view s)
 {
-    auto lower = [](std::string_view s) {
-        std::string out(s);
-        for (char &c : out) c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-        return out;
-    };
-    return lower(a.section) == lower(b.section) && lower(a.key) == lower(b.key);
+    std::string out(s);
+    for (char &c : out) c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    return out;
+}
+
+bool SameName(const ProfileName &a, const ProfileName &b)
+{
+    return Lowered(a.section) == Lowered(b.section) && Lowered(a.key) == Lowered(b.key);
+}
+
+std::string_view Trimmed(std::string_view s)
+{
+    const std::size_t first = s.find_first_not_of(" \t");
+    return first == std::string_view::npos ? std::string_view()
+                                           : s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+// The reading rules, as plainly as they can be put: each line on its own, in
+// the first section of the name, the first line of the key.
+std::string ReadAsTheRulesSay(std::string_view content, const ProfileName &name)
+{
+    if (content.starts_with("\xEF\xBB\xBF"))
+        content.remove_prefix(3);
+    bool inSection = false;
+    for (std::size_t pos = 0; pos < content.size();) {
+        const std::size_t end = std::min(content.find_first_of("\r\n", pos), content.size());
+        const std::string_view line = Trimmed(content.substr(pos, end - pos));
+        pos = end + (content.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        if (line.empty())
+            continue;
+        if (line.front() == '[' && line.find(']') != std::string_view::npos) {
+            if (inSection)
+                return {};
+            inSection =
+                Lowered(Trimmed(line.substr(1, line.find(']') - 1))) == Lowered(name.section);
+            continue;
+        }
+        if (!inSection || line.front() == ';' || line.front() == '#' ||
+            Lowered(Trimmed(line.substr(0, line.find('=')))) != Lowered(name.key))
+            continue;
+        if (line.find('=') == std::string_view::npos)
+            return {};
+        std::string_view value = line.substr(line.find('=') + 1);
+        value = Trimmed(value.substr(0, value.find('\0')));
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        return std::string(value.substr(0, kMaxProfileValue));
+    }
+    return {};
 }
 
 void Check(bool condition)
@@ -56,15 +99,24 @@ std::filesystem::path ScratchFolder()
     return base / ("pictoclip-fuzz-" + std::to_string(getpid()));
 }
 
+std::int32_t NumberAt(const std::uint8_t *data, std::size_t size, std::size_t at)
+{
+    if (size < at + 4)
+        return std::int32_t(size + at);
+    return std::int32_t(std::uint32_t(data[at]) << 24 | std::uint32_t(data[at + 1]) << 16 |
+                        std::uint32_t(data[at + 2]) << 8 | data[at + 3]);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const std::string_view content(reinterpret_cast<const char *>(data), size);
 
-    std::string before[std::size(kNames)];
+    // The reader that loading uses, all names in one pass.
+    const std::vector<std::string> before = ReadProfileStrings(content, kNames);
     for (std::size_t i = 0; i < std::size(kNames); ++i) {
-        before[i] = ReadProfileString(content, kNames[i].section, kNames[i].key);
+        Check(before[i] == ReadAsTheRulesSay(content, kNames[i]));
         Check(before[i].size() <= kMaxProfileValue);
         (void)ReadInteger(before[i], 20);
     }
@@ -75,11 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Check(EncodeProfileFile(decoded.text, decoded) == content);
 
     const std::uint8_t pick = size > 0 ? data[0] : 0;
-    const Name &target = kNames[pick % std::size(kNames)];
-    const std::int32_t number =
-        size >= 5 ? std::int32_t(std::uint32_t(data[1]) << 24 | std::uint32_t(data[2]) << 16 |
-                                 std::uint32_t(data[3]) << 8 | data[4])
-                  : std::int32_t(size);
+    const ProfileName &target = kNames[pick % std::size(kNames)];
+    const std::int32_t number = NumberAt(data, size, 1);
     const std::string value = std::to_string(number);
 
     const std::string written = WriteProfileString(content, target.section, target.key, value);
@@ -88,6 +137,43 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (std::size_t i = 0; i < std::size(kNames); ++i) {
         if (!SameName(kNames[i], target))
             Check(ReadProfileString(written, kNames[i].section, kNames[i].key) == before[i]);
+    }
+
+    // What a save writes, in one pass and one at a time alike: the same
+    // bytes, unless a lone CR (which a written line may end with) meets an
+    // LF there, but the same values always.
+    const std::string left = std::to_string(NumberAt(data, size, 5));
+    const std::string top = std::to_string(NumberAt(data, size, 9));
+    const ProfileValue saved[] = {
+        {"Form", "Left", left}, {"Form", "Top", top}, {"Font", "Size", value}};
+    std::string atOnce(content);
+    WriteProfileStrings(atOnce, saved);
+    std::string inTurn(content);
+    for (const ProfileValue &v : saved)
+        inTurn = WriteProfileString(inTurn, v.section, v.key, v.value);
+    bool loneCr = false;
+    for (std::size_t at = content.find('\r'); at != std::string_view::npos && !loneCr;
+         at = content.find('\r', at + 1))
+        loneCr = content.compare(at, 2, "\r\n") != 0;
+    Check(atOnce == inTurn || loneCr);
+    const std::vector<std::string> afterAtOnce = ReadProfileStrings(atOnce, kNames);
+    Check(afterAtOnce == ReadProfileStrings(inTurn, kNames));
+    Check(ReadProfileString(atOnce, "Form", "Left") == left &&
+          ReadProfileString(atOnce, "Form", "Top") == top &&
+          ReadProfileString(atOnce, "Font", "Size") == value);
+
+    // The same save over the input as a UTF-16 file: the file's bytes with
+    // the splices of its text made, encoded, are the whole text encoded.
+    {
+        const std::string file = "\xFF\xFE" + std::string(content);
+        const ProfileText text = DecodeProfileFile(file);
+        const std::vector<Splice> splices = ProfileSplices(text.text, saved);
+        const std::vector<Splice> fileSplices = EncodeSplices(text.text, splices);
+        std::string spliced;
+        for (const std::string_view piece : SplicedPieces(file, fileSplices)) spliced += piece;
+        std::string edited = text.text;
+        ApplySplices(edited, splices);
+        Check(spliced == EncodeProfileFile(edited, text));
     }
 
     // Now and then the same through a real file.
@@ -107,10 +193,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             std::filesystem::create_hard_link(file, folder / "other.ini");
         ProfileFile ini(file);
         const std::string other = ini.ReadString("Other", "Size");
-        ini.WriteInteger(target.section, target.key, number);
-        Check(ini.ReadInteger(target.section, target.key, 0) == number);
-        if (!SameName(target, {"Other", "Size"}))
+        if (pick & 0x80) {
+            SaveSettings(file, NumberAt(data, size, 5), NumberAt(data, size, 9), value);
+            const Settings back = LoadSettings(file);
+            Check(back.left == NumberAt(data, size, 5) && back.top == NumberAt(data, size, 9) &&
+                  back.size == number);
             Check(ini.ReadString("Other", "Size") == other);
+        } else {
+            ini.WriteInteger(target.section, target.key, number);
+            Check(ini.ReadInteger(target.section, target.key, 0) == number);
+            if (!SameName(target, {"Other", "Size"}))
+                Check(ini.ReadString("Other", "Size") == other);
+        }
         std::filesystem::remove_all(folder);
     }
     return 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,9 @@
 #ifndef _WIN32
 #include <acl/libacl.h>
 #include <grp.h>
+#include <poll.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -27,6 +30,7 @@ namespace pictoclip {
 namespace {
 
 using test::FailAt;
+using test::PrintTo;
 using test::ReadFile;
 using test::ScopedTempDir;
 using test::ScopedWriteFaults;
@@ -178,6 +182,24 @@ INSTANTIATE_TEST_SUITE_P(FileIo, ReplaceFileFailingStep,
                                          WriteStep::Write, WriteStep::CopyAttributes,
                                          WriteStep::Flush, WriteStep::Close, WriteStep::Rename),
                          StepName);
+
+// The files a save makes beside the file are no longer than its own name, so
+// that a folder that just leaves room for that name under the system's limit
+// for a path (260 characters on Windows) leaves room for them too.
+TEST_F(ReplaceFileTest, FilesBesideItAreNoLongerThanItsName)
+{
+    WriteFile(file, "[Form]\nLeft=1\n");
+    std::size_t longest = 0;
+    {
+        const ScopedWriteFaults look([&](WriteStep) {
+            for (const auto &entry : fs::directory_iterator(dir.path()))
+                longest = std::max(longest, entry.path().filename().native().size());
+            return false;
+        });
+        ReplaceFileContents(file, "[Form]\nLeft=2\n");
+    }
+    EXPECT_EQ(longest, fs::path("pictoclip.ini").native().size());
+}
 
 #ifndef _WIN32
 
@@ -451,31 +473,6 @@ TEST_F(ReplaceFileTest, LinkLoopIsRefused)
     EXPECT_EQ(Message([&] { ReplaceFileContents(file, "x"); }), Refusal(file));
 }
 
-// Each key's read, edit and store happens while no other copy writes, so
-// that neither copy's last write is lost.
-TEST_F(ReplaceFileTest, TwoCopiesWritingOtherKeysLoseNothing)
-{
-    WriteFile(file, "; mine\n[Form]\nLeft=0\nTop=0\n[Other]\nKey=v\n");
-    constexpr int kWrites = 300;
-    std::vector<pid_t> children;
-    for (const char *key : {"Left", "Top"}) {
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ProfileFile ini(file);
-            for (int i = 1; i <= kWrites; ++i) ini.WriteInteger("Form", key, i);
-            _exit(0);
-        }
-        children.push_back(pid);
-    }
-    for (pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
-    EXPECT_EQ(ReadFile(file), "; mine\n[Form]\nLeft=300\nTop=300\n[Other]\nKey=v\n");
-}
-
 TEST_F(ReplaceFileTest, ConcurrentWritersEachLeaveAWholeFile)
 {
     std::vector<pid_t> children;
@@ -530,21 +527,48 @@ protected:
             ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
         }
     }
+    // What the file is after a save of "[Form]\nLeft=2\n" as an ordinary user,
+    // which must not fail.
+    struct stat SavedUnprivileged()
+    {
+        const fs::path f = file;
+        EXPECT_EQ(RunUnprivileged([f] {
+                      ReplaceFileContents(f, "[Form]\nLeft=2\n");
+                      return 0;
+                  }),
+                  0);
+        EXPECT_EQ(ReadFile(file), "[Form]\nLeft=2\n");
+        struct stat st {};
+        EXPECT_EQ(stat(file.c_str(), &st), 0);
+        return st;
+    }
+
     ScopedTempDir dir;
     fs::path folder;
     fs::path file;
 };
 
-TEST_F(UnprivilegedTest, ReadOnlyFileIsNeverReplaced)
+struct SaverCase {
+    const char *name;
+    bool nobody;  // else the test's own user: root, as in CI, who may write any file
+};
+
+class ReadOnlyFileTest : public UnprivilegedTest, public testing::WithParamInterface<SaverCase> {};
+
+// A file with no write bit is written by no one, not even by root.
+TEST_P(ReadOnlyFileTest, IsNeverWritten)
 {
     ASSERT_EQ(chmod(file.c_str(), 0444), 0);
     const fs::path f = file;
-    EXPECT_EQ(RunUnprivileged([f] {
-                  return Message([&] { ReplaceFileContents(f, "x"); }) == Refusal(f) ? 0 : 1;
-              }),
-              0);
+    auto save = [f] { return Message([&] { ReplaceFileContents(f, "x"); }) == Refusal(f) ? 0 : 1; };
+    EXPECT_EQ(GetParam().nobody ? RunUnprivileged(save) : save(), 0);
     EXPECT_EQ(ReadFile(file), "[Form]\nLeft=1\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(FileIo, ReadOnlyFileTest,
+                         testing::Values(SaverCase{"ByNobody", true},
+                                         SaverCase{"ByTheTestsUser", false}),
+                         test::RowName());
 
 TEST_F(UnprivilegedTest, ReadOnlyFolderWithWritableFileIsWrittenInPlace)
 {
@@ -626,15 +650,7 @@ TEST_F(UnprivilegedTest, FileOfAnotherGroupKeepsItsGroup)
         GTEST_SKIP() << "needs a file of another group";
     ASSERT_EQ(chown(file.c_str(), 65534, 0), 0);
     ASSERT_EQ(chmod(file.c_str(), 0660), 0);
-    const fs::path f = file;
-    EXPECT_EQ(RunUnprivileged([f] {
-                  ReplaceFileContents(f, "[Form]\nLeft=2\n");
-                  return 0;
-              }),
-              0);
-    EXPECT_EQ(ReadFile(file), "[Form]\nLeft=2\n");
-    struct stat st {};
-    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    const struct stat st = SavedUnprivileged();
     EXPECT_EQ(st.st_gid, 0u);
     EXPECT_EQ(st.st_mode & 07777, 0660u);
 }
@@ -649,8 +665,239 @@ TEST_F(UnprivilegedTest, UnreadableFileIsNotOverwritten)
                   return ini.ReadString("Form", "Left").empty() && message == Refusal(f) ? 0 : 1;
               }),
               0);
+    // Readable again, for a test run by an ordinary user.
+    ASSERT_EQ(chmod(file.c_str(), 0600), 0);
     EXPECT_EQ(ReadFile(file), "[Form]\nLeft=1\n");
 }
+
+// Under a file-size limit (ulimit -f) smaller than the new content, the
+// system refuses the write past it with SIGXFSZ, which ends a program that
+// does not expect it: the save must be refused as any other, the old content
+// kept and no temporary file left.
+class FileSizeLimitTest : public testing::TestWithParam<bool> {};
+
+TEST_P(FileSizeLimitTest, WritePastTheLimitIsRefused)
+{
+    const bool inPlace = GetParam();
+    ScopedTempDir dir;
+    const fs::path file = dir / "pictoclip.ini";
+    const std::string old = "[Form]\nLeft=1\n" + std::string(3000, ';') + "\n";
+    WriteFile(file, old);
+    if (inPlace)
+        fs::create_hard_link(file, dir / "other.ini");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const rlimit cap{4096, 4096};
+        if (setrlimit(RLIMIT_FSIZE, &cap) != 0)
+            _exit(100);
+        const std::string message = Message(
+            [&] { ReplaceFileContents(file, "[Form]\nLeft=2\n" + std::string(6000, 'x')); });
+        _exit(message == Refusal(file) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadFile(file), old);
+    EXPECT_EQ(FolderEntries(dir.path()).size(), inPlace ? 2u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileIo, FileSizeLimitTest, testing::Bool(),
+                         [](const auto &info) { return info.param ? "InPlace" : "Replaced"; });
+
+// Runs `writer` in two child processes at once, as copies 0 and 1; true when
+// both end well.
+bool InTwoCopies(const std::function<void(int copy)> &writer)
+{
+    pid_t children[2];
+    for (int copy = 0; copy < 2; ++copy) {
+        children[copy] = fork();
+        if (children[copy] == 0) {
+            writer(copy);
+            _exit(0);
+        }
+    }
+    bool ok = true;
+    for (const pid_t pid : children) {
+        int status = 0;
+        ok = waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 && ok;
+    }
+    return ok;
+}
+
+struct FolderCase {
+    const char *name;
+    mode_t mode;
+};
+
+// Two copies of the program writing one file, in a folder of the mode given
+// (its owner's own: run as "nobody" under root, which ignores modes).
+class TwoCopiesTest : public testing::TestWithParam<FolderCase> {
+protected:
+    void SetUp() override
+    {
+        folder = dir / "folder";
+        fs::create_directory(folder);
+        file = folder / "pictoclip.ini";
+        if (geteuid() == 0) {
+            ASSERT_EQ(chown(dir.path().c_str(), 65534, 65534), 0);
+            ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+        }
+    }
+    void TearDown() override { chmod(folder.c_str(), 0700); }
+
+    // Runs `body` unprivileged with the folder in its mode; true when it returned 0.
+    bool InFolder(const std::function<int()> &body)
+    {
+        if (fs::exists(file) && geteuid() == 0) {
+            EXPECT_EQ(chown(file.c_str(), 65534, 65534), 0);
+        }
+        EXPECT_EQ(chmod(folder.c_str(), GetParam().mode), 0);
+        const int code = RunUnprivileged(body);
+        chmod(folder.c_str(), 0700);
+        return code == 0;
+    }
+
+    ScopedTempDir dir;
+    fs::path folder;
+    fs::path file;
+};
+
+// Each read, edit and store happens while no other copy writes, so that
+// neither copy's last write is lost.
+TEST_P(TwoCopiesTest, WritingOtherKeysLoseNothing)
+{
+    WriteFile(file, "; mine\n[Form]\nLeft=0\nTop=0\n[Other]\nKey=v\n");
+    const fs::path f = file;
+    EXPECT_TRUE(InFolder([f] {
+        return InTwoCopies([f](int copy) {
+            ProfileFile ini(f);
+            for (int i = 1; i <= 300; ++i) ini.WriteInteger("Form", copy ? "Top" : "Left", i);
+        })
+                   ? 0
+                   : 1;
+    }));
+    EXPECT_EQ(ReadFile(file), "; mine\n[Form]\nLeft=300\nTop=300\n[Other]\nKey=v\n");
+}
+
+// Two first saves that both found no file: the one that creates it second
+// must not replace what the first stored.
+TEST_P(TwoCopiesTest, FirstSavesAtOnceLoseNothing)
+{
+    int ready[2][2];
+    ASSERT_EQ(pipe(ready[0]), 0);
+    ASSERT_EQ(pipe(ready[1]), 0);
+    const fs::path f = file;
+    EXPECT_TRUE(InFolder([f, &ready] {
+        return InTwoCopies([f, &ready](int copy) {
+            // Each copy waits at its first rename until the other has
+            // got there too (or a while has passed: a lock may keep it).
+            bool met = false;
+            const ScopedWriteFaults meet([&](WriteStep step) {
+                if (step == WriteStep::Rename && !met) {
+                    met = true;
+                    (void)!write(ready[copy][1], "x", 1);
+                    pollfd other{ready[1 - copy][0], POLLIN, 0};
+                    poll(&other, 1, 2000);
+                }
+                return false;
+            });
+            ProfileFile(f).WriteInteger("Form", copy ? "Top" : "Left", copy + 1);
+        })
+                   ? 0
+                   : 1;
+    }));
+    const std::string content = ReadFile(file);
+    EXPECT_EQ(ReadProfileString(content, "Form", "Left"), "1") << content;
+    EXPECT_EQ(ReadProfileString(content, "Form", "Top"), "2") << content;
+    for (const auto &end : ready) {
+        close(end[0]);
+        close(end[1]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FileIo, TwoCopiesTest,
+                         testing::Values(FolderCase{"ReadableFolder", 0700},
+                                         // Search and write, but no listing.
+                                         FolderCase{"FolderWithoutRead", 0300}),
+                         test::RowName());
+
+struct ModeCase {
+    const char *name;
+    mode_t mode;
+    bool inPlace;  // a second name keeps the file where it stands
+};
+
+// The whole mode survives a save by the file's owner, set-user-ID,
+// set-group-ID and sticky bits included, replaced or written in place
+// (where the system drops set-id bits on every write of a file).
+class ModeBitsTest : public UnprivilegedTest, public testing::WithParamInterface<ModeCase> {};
+
+TEST_P(ModeBitsTest, AreKeptBySaves)
+{
+    if (GetParam().inPlace)
+        fs::create_hard_link(file, folder / "other.ini");
+    ASSERT_EQ(chmod(file.c_str(), GetParam().mode), 0);
+    EXPECT_EQ(SavedUnprivileged().st_mode & 07777, GetParam().mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileIo, ModeBitsTest,
+                         testing::Values(ModeCase{"SetIds", 06755, false},
+                                         ModeCase{"SetGroupId", 02755, false},
+                                         ModeCase{"Sticky", 01644, false},
+                                         ModeCase{"SetIdsInPlace", 06755, true},
+                                         ModeCase{"SetGroupIdInPlace", 02755, true},
+                                         ModeCase{"StickyInPlace", 01644, true}),
+                         test::RowName());
+
+struct AttributeCase {
+    const char *name;
+    const char *attribute;
+    bool savedByNobody;  // else by the test's own user
+    bool setByRoot;      // only root may set it
+};
+
+// Every extended attribute a file has is still there after a save, whether
+// a new file could take it (and does) or not (and the file is written in
+// place): also those that the system's list of attributes to copy leaves out.
+class ExtendedAttributeTest : public testing::TestWithParam<AttributeCase> {};
+
+TEST_P(ExtendedAttributeTest, IsKeptBySaves)
+{
+    const AttributeCase &c = GetParam();
+    if (c.setByRoot && geteuid() != 0)
+        GTEST_SKIP() << "only root may set " << c.attribute;
+    ScopedTempDir dir;
+    const fs::path file = dir / "pictoclip.ini";
+    WriteFile(file, "[Form]\nLeft=1\n");
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(dir.path().c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    }
+    if (setxattr(file.c_str(), c.attribute, "kept", 4, 0) != 0)
+        GTEST_SKIP() << "no " << c.attribute << " on this file system";
+    const fs::path f = file;
+    auto save = [f] {
+        return Message([&] { ReplaceFileContents(f, "[Form]\nLeft=2\n"); }) == "(no error)" ? 0 : 1;
+    };
+    EXPECT_EQ(c.savedByNobody ? RunUnprivileged(save) : save(), 0);
+    EXPECT_EQ(ReadFile(file), "[Form]\nLeft=2\n");
+    char value[8] = {};
+    EXPECT_EQ(getxattr(file.c_str(), c.attribute, value, sizeof value), 4);
+    EXPECT_STREQ(value, "kept");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileIo, ExtendedAttributeTest,
+    testing::Values(AttributeCase{"User", "user.origin", false, false},
+                    // Left out by /etc/xattr.conf, which copying tools follow.
+                    AttributeCase{"LeftOutByTheSystemsList", "user.Beagle.origin", false, false},
+                    // Seen by a root save, and taken by its new file.
+                    AttributeCase{"Trusted", "trusted.origin", false, true},
+                    // Seen by the saving user, but no new file of theirs may take it.
+                    AttributeCase{"SecurityOfAnotherUser", "security.origin", true, true}),
+    test::RowName());
 
 // A real full disk: a 64 KiB tmpfs, which only root may mount.
 class TinyFilesystemTest : public testing::Test {

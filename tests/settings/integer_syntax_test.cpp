@@ -7,10 +7,12 @@
 #include <string>
 
 #include "settings/settings_error.h"
+#include "tests/test_util.h"
 
 namespace pictoclip {
 namespace {
 
+using test::PrintTo;
 using namespace std::string_literals;
 
 struct ParseCase {
@@ -18,11 +20,6 @@ struct ParseCase {
     std::string text;
     std::optional<std::int32_t> expected;
 };
-
-void PrintTo(const ParseCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class IntegerSyntax : public testing::TestWithParam<ParseCase> {};
 
@@ -57,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "2"s,
                   std::nullopt},
         ParseCase{"FullWidthDigit", "\xEF\xBC\x91", std::nullopt}),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::RowName());
 
 INSTANTIATE_TEST_SUITE_P(
     Hexadecimal, IntegerSyntax,
@@ -78,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"SignAfterPrefix", "$-1", std::nullopt},
         ParseCase{"TrailingSpace", "$1 ", std::nullopt},
         ParseCase{"SpaceAfterPrefix", "$ 1", std::nullopt}),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::RowName());
 
 TEST(StrToInt, NamesTheExactTextOnFailure)
 {
@@ -99,11 +96,6 @@ struct ReadCase {
     std::int32_t expected;
 };
 
-void PrintTo(const ReadCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class ReadIntegerText : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadIntegerText, RewritesZeroXAndFallsBack)
@@ -121,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(ReadInteger, ReadIntegerText,
                                          ReadCase{"Empty", "", 20}, ReadCase{"Negative", "-5", -5},
                                          ReadCase{"SpaceThenZeroX", " 0x1A", 26},
                                          ReadCase{"Large", "65556", 65556}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         test::RowName());
 
 }  // namespace
 }  // namespace pictoclip

@@ -1,4 +1,5 @@
 #include "settings/profile_encoding.h"
+#include "tests/test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 namespace pictoclip {
 namespace {
 
+using test::PrintTo;
 using namespace std::string_literals;
 
 struct EncodingCase {
@@ -14,11 +16,6 @@ struct EncodingCase {
     std::string bytes;
     std::string text;  // as the profile functions read it
 };
-
-void PrintTo(const EncodingCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class ProfileEncodingOf : public testing::TestWithParam<EncodingCase> {};
 
@@ -47,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"Utf16HighSurrogateAtEnd", "\xFF\xFEx\0\x00\xD8"s,
                      "\xEF\xBB\xBFx\xED\xA0\x80"},
         EncodingCase{"Utf16OddLastByte", "\xFF\xFEx\0!"s, "\xEF\xBB\xBFx"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::RowName());
 
 TEST(ProfileEncoding, EditedTextGoesOutAsUtf16)
 {

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <vector>
+
+#include "tests/test_util.h"
 
 namespace pictoclip {
 namespace {
 
+using test::PrintTo;
 using namespace std::string_literals;
 
 struct ReadCase {
@@ -14,11 +20,6 @@ struct ReadCase {
     std::string content;
     std::string expected;  // value of [Font] Size
 };
-
-void PrintTo(const ReadCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class ProfileRead : public testing::TestWithParam<ReadCase> {};
 
@@ -70,7 +71,25 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"BlankLinesInSection", "[Font]\n\n  \nSize=26\n", "26"},
                     ReadCase{"LongValueCut", "[Font]\nSize=" + std::string(3000, '7') + "\n",
                              std::string(2047, '7')}),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::RowName());
+
+// Names read together, in one pass, read as each read alone, whatever the
+// order of their sections and the length of their lines.
+TEST(ProfileText, ManyNamesReadAsEachAlone)
+{
+    const std::string longLine = "; " + std::string(100, '-') + "\r\n";
+    const std::string content = "[Font]\r\n" + longLine + "Size=" + std::string(60, '7') + "\r\n" +
+                                longLine + "[Form] " + longLine + longLine +
+                                "Top=" + std::string(50, '2') + "\r\n" + longLine + "Left = 1\r\n";
+    const ProfileName names[] = {{"Form", "Left"}, {"Form", "Top"}, {"Font", "Size"}, {"X", "Y"}};
+    const std::vector<std::string> together = ReadProfileStrings(content, names);
+    ASSERT_EQ(together.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(together[i], ReadProfileString(content, names[i].section, names[i].key)) << i;
+    EXPECT_EQ(together[0], "1");
+    EXPECT_EQ(together[1], std::string(50, '2'));
+    EXPECT_EQ(together[2], std::string(60, '7'));
+}
 
 struct WriteCase {
     const char *name;
@@ -79,11 +98,6 @@ struct WriteCase {
     const char *key;
     std::string expected;
 };
-
-void PrintTo(const WriteCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class ProfileWrite : public testing::TestWithParam<WriteCase> {};
 
@@ -143,7 +157,49 @@ INSTANTIATE_TEST_SUITE_P(
                   "Font", "Size", "[Font]\nSize=24\n[X]\n"},
         WriteCase{"NulAndBinaryElsewhereKept", "[Bin]\n\0\xFF\x01=\n[Font]\nSize=1\n"s, "Font",
                   "Size", "[Bin]\n\0\xFF\x01=\n[Font]\nSize=24\n"s}),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::RowName());
+
+struct ManyCase {
+    const char *name;
+    std::string content;
+};
+
+class ProfileWriteMany : public testing::TestWithParam<ManyCase> {};
+
+// Several values written in one pass give the text that writing each in turn
+// gives, whichever order they come in: the same lines in the same places.
+TEST_P(ProfileWriteMany, IsEachWrittenInTurn)
+{
+    const ProfileValue values[] = {{"Form", "Left", "5"},
+                                   {"Form", "Top", "-6"},
+                                   {"Font", "Size", "7"},
+                                   {"FORM", "Width", "8"}};
+    int order[] = {0, 1, 2, 3};
+    do {
+        std::string inTurn = GetParam().content;
+        std::vector<ProfileValue> ordered;
+        for (const int i : order) {
+            inTurn = WriteProfileString(inTurn, values[i].section, values[i].key, values[i].value);
+            ordered.push_back(values[i]);
+        }
+        std::string atOnce = GetParam().content;
+        WriteProfileStrings(atOnce, ordered);
+        EXPECT_EQ(atOnce, inTurn) << order[0] << order[1] << order[2] << order[3];
+    } while (std::next_permutation(std::begin(order), std::end(order)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProfileText, ProfileWriteMany,
+    testing::Values(ManyCase{"Empty", ""}, ManyCase{"BomOnly", "\xEF\xBB\xBF"},
+                    ManyCase{"AllThere",
+                             "[Form]\r\nLeft=1\r\nTop=2\r\nWidth=3\r\n[Font]\r\nSize=4\r\n"},
+                    ManyCase{"SomeMissing", "; c\n[font]\nName=x\n\n[Form]\nLeft=1\n"},
+                    ManyCase{"LastLineWithoutEnd", "[Form]\r\nLeft=1"},
+                    ManyCase{"HeaderWithoutEnd", "[Form]"}, ManyCase{"TextWithoutEnd", "; only"},
+                    ManyCase{"BareKeysAndBlanks", "[Form]\n Left \n  Top =  \n[Other]\nSize=1\n"},
+                    ManyCase{"LoneCr", "[Font]\rSize=1\r[X]\r"},
+                    ManyCase{"SectionTwice", "[Form]\nA=1\n[Font]\n[Form]\nLeft=9\n"}),
+    test::RowName());
 
 TEST(ProfileText, FirstSaveOfDefaultsHasExactBytes)
 {

@@ -10,6 +10,9 @@
 #include "settings/file_io.h"
 #include "settings/settings_error.h"
 #include "tests/settings/write_faults_fake.h"
+#ifndef _WIN32
+#include "tests/settings/other_copy.h"
+#endif
 #include "tests/test_util.h"
 
 #ifndef _WIN32
@@ -25,6 +28,7 @@ namespace fs = std::filesystem;
 namespace pictoclip {
 namespace {
 
+using test::PrintTo;
 using test::ReadFile;
 using test::ScopedTempDir;
 using test::WriteFile;
@@ -112,20 +116,18 @@ struct LoadCase {
     const char *name;
     std::string content;  // empty: no file at all
     Settings expected;
+    const char *dataFile = nullptr;  // instead of the content, a hand-damaged file of tests/data
 };
-
-void PrintTo(const LoadCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class LoadSettingsFrom : public testing::TestWithParam<LoadCase> {};
 
-TEST_P(LoadSettingsFrom, ReadsOrDefaults)
+TEST_P(LoadSettingsFrom, ReadsWhatConvertsOrDefaults)
 {
     ScopedTempDir dir;
-    const fs::path file = dir / "pictoclip.ini";
-    if (!GetParam().content.empty())
+    fs::path file = dir / "pictoclip.ini";
+    if (GetParam().dataFile)
+        file = fs::path(PICTOCLIP_TEST_DATA) / GetParam().dataFile;
+    else if (!GetParam().content.empty())
         WriteFile(file, GetParam().content);
     const Settings s = LoadSettings(file);
     EXPECT_EQ(s.left, GetParam().expected.left);
@@ -145,37 +147,11 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"SizeZeroXAlone", "[Font]\nSize=0x\n", {300, 300, 20}},
         LoadCase{"SizeOutOfSpinnerRange", "[Font]\nSize=65556\n", {300, 300, 65556}},
         LoadCase{"OffScreenPosition", "[Form]\nLeft=-5000\nTop=99999\n", {-5000, 99999, 20}},
-        LoadCase{"KeysInWrongSection", "[Font]\nLeft=1\nTop=2\n[Form]\nSize=3\n", {300, 300, 20}}),
-    [](const auto &info) { return std::string(info.param.name); });
-
-struct DataFileCase {
-    const char *file;
-    Settings expected;
-};
-
-void PrintTo(const DataFileCase &c, std::ostream *os)
-{
-    *os << c.file;
-}
-
-class LoadSettingsFromDataFile : public testing::TestWithParam<DataFileCase> {};
-
-TEST_P(LoadSettingsFromDataFile, ReadsWhatConverts)
-{
-    const Settings s = LoadSettings(fs::path(PICTOCLIP_TEST_DATA) / GetParam().file);
-    EXPECT_EQ(s.left, GetParam().expected.left);
-    EXPECT_EQ(s.top, GetParam().expected.top);
-    EXPECT_EQ(s.size, GetParam().expected.size);
-}
-
-INSTANTIATE_TEST_SUITE_P(Settings, LoadSettingsFromDataFile,
-                         testing::Values(DataFileCase{"hand_edited.ini", {120, 64, 26}},
-                                         DataFileCase{"damaged_binary.ini", {300, 300, 20}},
-                                         DataFileCase{"truncated.ini", {-40, 300, 20}}),
-                         [](const auto &info) {
-                             const std::string file = info.param.file;
-                             return file.substr(0, file.find('.'));
-                         });
+        LoadCase{"KeysInWrongSection", "[Font]\nLeft=1\nTop=2\n[Form]\nSize=3\n", {300, 300, 20}},
+        LoadCase{"HandEditedFile", "", {120, 64, 26}, "hand_edited.ini"},
+        LoadCase{"DamagedBinaryFile", "", {300, 300, 20}, "damaged_binary.ini"},
+        LoadCase{"TruncatedFile", "", {-40, 300, 20}, "truncated.ini"}),
+    test::RowName());
 
 class SaveSettingsTest : public testing::Test {
 protected:
@@ -247,15 +223,25 @@ TEST_F(SaveSettingsTest, BadSizeStoresPositionOnly)
     }
 }
 
-TEST_F(SaveSettingsTest, RefusedWriteKeepsEarlierKeysOnly)
+// A save is one write: it stores all three values, or, refused, none.
+TEST_F(SaveSettingsTest, StoresAllThreeValuesInOneWriteOrNone)
 {
     WriteFile(file, "[Form]\r\nLeft=1\r\nTop=2\r\n[Font]\r\nSize=30\r\n");
-    // Every write fails once Left is stored: the disk is full from then on.
-    const test::ScopedWriteFaults fullAfterLeft([&](WriteStep s) {
-        return s == WriteStep::Write && ReadFile(file).find("Left=50") != std::string::npos;
-    });
-    EXPECT_EQ(SaveMessage(50, 60, "24"), "Unable to write to " + PathToUtf8(fs::absolute(file)));
-    EXPECT_EQ(ReadFile(file), "[Form]\r\nLeft=50\r\nTop=2\r\n[Font]\r\nSize=30\r\n");
+    int writes = 0;
+    {
+        const test::ScopedWriteFaults count([&](WriteStep s) {
+            writes += s == WriteStep::Write;
+            return false;
+        });
+        EXPECT_EQ(SaveMessage(50, 60, "24"), "(saved)");
+    }
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(ReadFile(file), "[Form]\r\nLeft=50\r\nTop=60\r\n[Font]\r\nSize=24\r\n");
+    {
+        const test::ScopedWriteFaults full(test::FailAt(WriteStep::Write));
+        EXPECT_EQ(SaveMessage(7, 8, "9"), "Unable to write to " + PathToUtf8(fs::absolute(file)));
+    }
+    EXPECT_EQ(ReadFile(file), "[Form]\r\nLeft=50\r\nTop=60\r\n[Font]\r\nSize=24\r\n");
 }
 
 TEST_F(SaveSettingsTest, UnwritableLocationStoresNothing)
@@ -327,6 +313,35 @@ TEST_F(SaveSettingsTest, HugeFileOfLineEndsLoadsUnderAMemoryLimit)
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+#endif
+
+#ifndef _WIN32
+// While another copy of the program writes the file, a save waits for it
+// and calls back meanwhile, so that the window can paint; it goes on once
+// the other copy is done, with what that one stored kept.
+TEST_F(SaveSettingsTest, WaitsForAnotherCopyAndCallsBackMeanwhile)
+{
+    WriteFile(file, "[Form]\r\nLeft=1\r\n");
+    test::OtherCopyEditing other(file, "; the other copy's\r\n");
+    ASSERT_TRUE(other.Holding());
+    int calls = 0;
+    const std::string message = [&] {
+        try {
+            SaveSettings(file, 5, 6, "7", [&] {
+                if (++calls == 3)
+                    other.LetGo();
+            });
+        } catch (const SettingsError &e) {
+            return std::string(e.what());
+        }
+        return std::string("(saved)");
+    }();
+    EXPECT_TRUE(other.Finished());
+    EXPECT_EQ(message, "(saved)");
+    EXPECT_GE(calls, 3);
+    EXPECT_EQ(ReadFile(file),
+              "[Form]\r\nLeft=5\r\n; the other copy's\r\nTop=6\r\n[Font]\r\nSize=7\r\n");
 }
 #endif
 

@@ -4,7 +4,10 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,7 @@ namespace fs = std::filesystem;
 namespace pictoclip {
 namespace {
 
+using test::PrintTo;
 using test::ReadFile;
 using test::ScopedTempDir;
 using test::WriteFile;
@@ -147,11 +151,6 @@ struct ReplaceFailure {
     const char *target;  // content under the target's name afterwards
 };
 
-void PrintTo(const ReplaceFailure &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class RecoverFailedReplaceTest : public testing::TestWithParam<ReplaceFailure> {};
 
 TEST_P(RecoverFailedReplaceTest, NeverLosesTheLastCopy)
@@ -190,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceFailure{"UnableToMoveReplacement2", true, false, ReplaceOutcome::OldKept, "old"},
         ReplaceFailure{"UnableToMoveReplacement2Blocked", true, true, ReplaceOutcome::Failed, ""},
         ReplaceFailure{"SharingViolation", false, false, ReplaceOutcome::OldKept, "old"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    test::RowName());
 
 // Without a backup name the first of these leaves only the new file, under
 // its temporary name: it must take the target's place, not be deleted.
@@ -205,47 +204,219 @@ TEST(WindowsReplace, LoneReplacementTakesTheTargetsPlace)
     EXPECT_FALSE(fs::exists(replacement));
 }
 
-// Run as a child of TwoCopiesWritingOtherKeysLoseNothing.
-TEST(WindowsLock, Writer)
+// This test program started again to play a part in another test: one of
+// the WindowsHelper tests, with the file and an event to end it by.
+class Helper {
+public:
+    Helper(const wchar_t *part, const fs::path &file, const wchar_t *key = L"")
+        : stop_(CreateEventW(&kInherited, TRUE, FALSE, nullptr)),
+          ready_(CreateEventW(&kInherited, TRUE, FALSE, nullptr))
+    {
+        wchar_t self[MAX_PATH * 4] = {};
+        GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
+        SetEnvironmentVariableW(L"PICTOCLIP_TEST_FILE", file.c_str());
+        SetEnvironmentVariableW(L"PICTOCLIP_TEST_KEY", key);
+        SetEnvironmentVariableW(L"PICTOCLIP_TEST_STOP", std::to_wstring(Handle(stop_)).c_str());
+        SetEnvironmentVariableW(L"PICTOCLIP_TEST_READY", std::to_wstring(Handle(ready_)).c_str());
+        std::wstring command =
+            L"\"" + std::wstring(self) + L"\" --gtest_filter=WindowsHelper." + part;
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        started_ = CreateProcessW(self, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                  &startup, &child_);
+        for (const wchar_t *name : {L"PICTOCLIP_TEST_FILE", L"PICTOCLIP_TEST_KEY",
+                                    L"PICTOCLIP_TEST_STOP", L"PICTOCLIP_TEST_READY"})
+            SetEnvironmentVariableW(name, nullptr);
+    }
+    ~Helper()
+    {
+        if (started_) {
+            CloseHandle(child_.hThread);
+            CloseHandle(child_.hProcess);
+        }
+        CloseHandle(stop_);
+        CloseHandle(ready_);
+    }
+
+    // True once the helper says it is at work.
+    bool Ready() { return started_ && WaitForSingleObject(ready_, 30000) == WAIT_OBJECT_0; }
+    void Stop() { SetEvent(stop_); }
+    // Its exit code, once it has ended; -1 when it did not.
+    int Finished()
+    {
+        DWORD code = 0;
+        if (!started_ || WaitForSingleObject(child_.hProcess, 120000) != WAIT_OBJECT_0 ||
+            !GetExitCodeProcess(child_.hProcess, &code))
+            return -1;
+        return static_cast<int>(code);
+    }
+
+private:
+    static unsigned long long Handle(HANDLE h) { return reinterpret_cast<std::uintptr_t>(h); }
+    static inline SECURITY_ATTRIBUTES kInherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+
+    HANDLE stop_;
+    HANDLE ready_;
+    PROCESS_INFORMATION child_{};
+    bool started_ = false;
+};
+
+// What a helper is given: the file, and the events to end it by and to say it is ready by.
+struct HelperWork {
+    fs::path file;
+    std::string key;
+    HANDLE stop = nullptr;
+    HANDLE ready = nullptr;
+};
+
+std::optional<HelperWork> HelperWorkHere()
 {
     wchar_t file[MAX_PATH * 4] = {};
     wchar_t key[16] = {};
+    wchar_t stop[32] = {};
+    wchar_t ready[32] = {};
     if (!GetEnvironmentVariableW(L"PICTOCLIP_TEST_FILE", file, MAX_PATH * 4) ||
-        !GetEnvironmentVariableW(L"PICTOCLIP_TEST_KEY", key, 16))
+        !GetEnvironmentVariableW(L"PICTOCLIP_TEST_STOP", stop, 32) ||
+        !GetEnvironmentVariableW(L"PICTOCLIP_TEST_READY", ready, 32))
+        return std::nullopt;
+    GetEnvironmentVariableW(L"PICTOCLIP_TEST_KEY", key, 16);
+    return HelperWork{fs::path(file), PathToUtf8(key), reinterpret_cast<HANDLE>(std::stoull(stop)),
+                      reinterpret_cast<HANDLE>(std::stoull(ready))};
+}
+
+// Writes its key a hundred times.
+TEST(WindowsHelper, Writer)
+{
+    const auto work = HelperWorkHere();
+    if (!work)
         GTEST_SKIP() << "only run by another test";
-    ProfileFile ini{fs::path(file)};
-    const std::string name = PathToUtf8(key);
-    for (int i = 1; i <= 100; ++i) ini.WriteInteger("Form", name, i);
+    SetEvent(work->ready);
+    ProfileFile ini(work->file);
+    for (int i = 1; i <= 100; ++i) ini.WriteInteger("Form", work->key, i);
+}
+
+// As a virus scanner or a sync client does: holds the file, sharing
+// nothing, for 30 ms after each change, until told to stop. Its exit code is
+// how often it did.
+TEST(WindowsHelper, HoldAfterEachChange)
+{
+    const auto work = HelperWorkHere();
+    if (!work)
+        GTEST_SKIP() << "only run by another test";
+    FILETIME seen{};
+    int holds = 0;
+    while (WaitForSingleObject(work->stop, 0) != WAIT_OBJECT_0) {
+        WIN32_FILE_ATTRIBUTE_DATA now{};
+        if (GetFileAttributesExW(work->file.c_str(), GetFileExInfoStandard, &now) &&
+            CompareFileTime(&now.ftLastWriteTime, &seen) != 0) {
+            HANDLE held = CreateFileW(work->file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (held != INVALID_HANDLE_VALUE) {
+                seen = now.ftLastWriteTime;
+                SetEvent(work->ready);
+                Sleep(30);
+                CloseHandle(held);
+                ++holds;
+            }
+        }
+        Sleep(1);
+    }
+    std::exit(holds);
+}
+
+// Edits the file and, in the middle of that edit (holding the save lock),
+// waits until told to stop.
+TEST(WindowsHelper, HoldTheLock)
+{
+    const auto work = HelperWorkHere();
+    if (!work)
+        GTEST_SKIP() << "only run by another test";
+    EditFileContents(work->file, [&](std::string_view) {
+        SetEvent(work->ready);
+        WaitForSingleObject(work->stop, 5000);
+        return std::vector<Splice>{};
+    });
 }
 
 TEST_F(WindowsFiles, TwoCopiesWritingOtherKeysLoseNothing)
 {
     WriteFile(file, "; mine\r\n[Form]\r\nLeft=0\r\nTop=0\r\n[Other]\r\nKey=v\r\n");
-    wchar_t self[MAX_PATH * 4] = {};
-    ASSERT_NE(GetModuleFileNameW(nullptr, self, MAX_PATH * 4), 0u);
-    SetEnvironmentVariableW(L"PICTOCLIP_TEST_FILE", file.c_str());
-    std::vector<PROCESS_INFORMATION> children;
-    for (const wchar_t *key : {L"Left", L"Top"}) {
-        SetEnvironmentVariableW(L"PICTOCLIP_TEST_KEY", key);
-        std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=WindowsLock.Writer";
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION child{};
-        ASSERT_TRUE(CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                   nullptr, &startup, &child));
-        children.push_back(child);
-    }
-    SetEnvironmentVariableW(L"PICTOCLIP_TEST_FILE", nullptr);
-    SetEnvironmentVariableW(L"PICTOCLIP_TEST_KEY", nullptr);
-    for (const PROCESS_INFORMATION &child : children) {
-        EXPECT_EQ(WaitForSingleObject(child.hProcess, 120000), WAIT_OBJECT_0);
-        DWORD code = 1;
-        GetExitCodeProcess(child.hProcess, &code);
-        EXPECT_EQ(code, 0u);
-        CloseHandle(child.hThread);
-        CloseHandle(child.hProcess);
-    }
+    Helper left(L"Writer", file, L"Left");
+    Helper top(L"Writer", file, L"Top");
+    EXPECT_EQ(left.Finished(), 0);
+    EXPECT_EQ(top.Finished(), 0);
     EXPECT_EQ(ReadFile(file), "; mine\r\n[Form]\r\nLeft=100\r\nTop=100\r\n[Other]\r\nKey=v\r\n");
+}
+
+// A virus scanner or a sync client that holds the file a moment after each
+// change must not make the close fail: the save tries again for a while.
+TEST_F(WindowsFiles, FileHeldAMomentAfterEachChangeIsWaitedFor)
+{
+    WriteFile(file, "[Form]\r\nLeft=1\r\n");
+    Helper scanner(L"HoldAfterEachChange", file);
+    ASSERT_TRUE(scanner.Ready());
+    std::vector<std::string> failed;
+    for (int i = 0; i < 20; ++i) {
+        try {
+            SaveSettings(file, i, i, "12");
+        } catch (const SettingsError &e) {
+            failed.push_back(std::to_string(i) + ": " + e.what());
+        }
+        Sleep(5);  // the scanner sees the change and holds the file
+    }
+    scanner.Stop();
+    EXPECT_GT(scanner.Finished(), 5);  // it held the file, over and over
+    EXPECT_EQ(failed, std::vector<std::string>{});
+    EXPECT_EQ(LoadSettings(file).left, 19);
+}
+
+// Two spellings of one folder, which the system takes for one, share one
+// save lock, letters outside ASCII as well: the save waits for the other
+// copy, calling back meanwhile.
+TEST_F(WindowsFiles, SpellingsOfOneFolderShareTheLock)
+{
+    const fs::path folder = dir.path() / L"\u041d\u0430\u0441\u0442\u0440\u043e\u0439\u043a\u0438";
+    const fs::path other = dir.path() / L"\u041d\u0410\u0421\u0422\u0420\u041e\u0419\u041a\u0418";
+    fs::create_directory(folder);
+    ASSERT_TRUE(fs::exists(other / L"."));
+    WriteFile(folder / L"pictoclip.ini", "[Form]\r\nLeft=1\r\n");
+    Helper holder(L"HoldTheLock", folder / L"pictoclip.ini");
+    ASSERT_TRUE(holder.Ready());
+    int calls = 0;
+    const std::string message = [&] {
+        try {
+            SaveSettings(other / L"pictoclip.ini", 5, 6, "7", [&] {
+                if (++calls == 1)
+                    holder.Stop();
+            });
+        } catch (const SettingsError &e) {
+            return std::string(e.what());
+        }
+        return std::string("(saved)");
+    }();
+    EXPECT_EQ(holder.Finished(), 0);
+    EXPECT_EQ(message, "(saved)");
+    EXPECT_GE(calls, 1);
+    EXPECT_EQ(LoadSettings(folder / L"pictoclip.ini").size, 7);
+}
+
+// A folder of 244 or 245 characters leaves just room for the file's own name
+// under the system's 260-character limit for a path: the save's own files
+// must fit there too.
+TEST(WindowsPaths, LongestFolderStillSaves)
+{
+    ScopedTempDir dir;
+    for (const std::size_t length : {244u, 245u}) {
+        const std::wstring base = fs::absolute(dir.path()).make_preferred().wstring();
+        ASSERT_LT(base.size() + 2, length);
+        const fs::path folder = base + L"\\" + std::wstring(length - base.size() - 1, L'f');
+        ASSERT_EQ(folder.wstring().size(), length);
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr)) << GetLastError();
+        const fs::path file = folder / L"pictoclip.ini";
+        EXPECT_EQ(SaveMessage(file), "(saved)") << length;
+        EXPECT_EQ(SaveMessage(file), "(saved)") << length;
+        EXPECT_EQ(LoadSettings(file).top, 20) << length;
+    }
 }
 
 }  // namespace

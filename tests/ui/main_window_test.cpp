@@ -14,6 +14,7 @@
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -30,6 +31,9 @@
 #include "core/palette.h"
 #include "tests/app/show_request_name.h"
 #include "tests/core/expected_snippets.h"
+#ifndef _WIN32
+#include "tests/settings/other_copy.h"
+#endif
 #include "tests/test_util.h"
 #include "tests/ui/controls.h"
 #include "tests/ui/modal_helpers.h"
@@ -534,6 +538,45 @@ TEST_F(MainWindowTest, RefusedWriteAbandonsCloseUntilFixed)
     EXPECT_FALSE(none.seen);
     EXPECT_TRUE(fs::exists(file));
 }
+
+#ifndef _WIN32
+// While another copy of the program writes the settings file, the close
+// waits for it, and the window goes on painting meanwhile.
+TEST_F(MainWindowTest, PaintsWhileTheCloseWaitsForAnotherCopy)
+{
+    showActive();
+    WriteFile(file, "[Form]\r\nLeft=1\r\n");
+    pictoclip::test::OtherCopyEditing other(file, "");
+    ASSERT_TRUE(other.Holding());
+
+    // Counts the paints while the close runs. A timer asks for them, and
+    // lets the other copy go once one is seen.
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    QTimer ask;
+    QObject::connect(&ask, &QTimer::timeout, [&] {
+        window->update();
+        if (counter.paints > 0)
+            other.LetGo();
+    });
+    ask.start(20);
+    window->installEventFilter(&counter);
+    SeenBox seen;
+    const bool closed = closeWindow(&seen);
+    window->removeEventFilter(&counter);
+
+    EXPECT_TRUE(other.Finished());
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(seen.seen) << seen.text.toStdString();
+    EXPECT_GT(counter.paints, 0);
+}
+#endif
 
 TEST_F(MainWindowTest, LayoutScalesFromTheDesign)
 {

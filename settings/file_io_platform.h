@@ -1,0 +1,111 @@
+#pragma once
+
+// What the writer in file_io.cpp asks of the system, one implementation per
+// system (file_io_posix.cpp, file_io_win.cpp). Every call a write is made of
+// asks the fault seam (write_faults.h) first and, when told to, fails as a
+// full disk would, so that the writer reads as its algorithm.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "settings/file_io.h"
+
+namespace pictoclip::file_io {
+
+// How long a write waits for another copy of the program to finish its own,
+// and how often it calls back meanwhile.
+inline constexpr std::chrono::seconds kLockWait{10};
+inline constexpr std::chrono::milliseconds kLockWaitCallback{10};
+
+enum class Replaced {
+    Stored,
+    // No new file can take the old one's place, but the old one may be
+    // written where it stands.
+    InPlace,
+    Refused,
+    // The file was missing, and another copy of the program has created it
+    // since: the edit must start again from what that copy stored.
+    Raced,
+};
+
+// Puts a new file holding `content` (its pieces one after the other) in the
+// place of `target`, or creates it
+// where no file is, and only there. Refuses a file that may not be written:
+// no regular file, read-only.
+Replaced ReplaceWithNewFile(const std::filesystem::path &target,
+                            std::span<const std::string_view> content);
+
+// Held while one copy of the program edits the file, so that no other copy
+// edits it meanwhile. A missing file has nothing to lock: its creation is
+// exclusive instead (Replaced::Raced). Where the file system has no locks,
+// the edit goes on unlocked.
+// While it lives, a write past the process's file-size limit fails as any
+// refused write does, instead of ending the program.
+class EditLock {
+public:
+    explicit EditLock(const std::filesystem::path &target);
+    ~EditLock();
+    EditLock(const EditLock &) = delete;
+    EditLock &operator=(const EditLock &) = delete;
+
+    // False when another copy holds it for longer than kLockWait;
+    // `whileWaiting` runs every kLockWaitCallback meanwhile.
+    bool Take(const LockWait &whileWaiting);
+
+private:
+    struct State;  // each system's own
+    std::unique_ptr<State> state_;
+};
+
+// The file an in-place write rewrites, opened for writing.
+class InPlaceFile {
+public:
+    explicit InPlaceFile(const std::filesystem::path &target);
+    ~InPlaceFile();
+    InPlaceFile(const InPlaceFile &) = delete;
+    InPlaceFile &operator=(const InPlaceFile &) = delete;
+
+    explicit operator bool() const;
+    // Writes the pieces one after the other from `offset` on, in one call
+    // where the system allows it.
+    bool Write(std::uint64_t offset, std::span<const std::string_view> pieces);
+    bool Cut(std::uint64_t size);
+    bool Flush();
+    bool Close();
+
+private:
+    struct State;  // each system's own
+    std::unique_ptr<State> state_;
+};
+
+// A file's bytes for the length of an edit. Where the system can keep other
+// programs from writing the file meanwhile (a read lease), they are mapped
+// from it rather than read: a copy of a large file costs more than the rest
+// of its save. Throws as ReadFileBytes.
+class FileBytes {
+public:
+    // Nothing when the file does not exist.
+    static std::optional<FileBytes> Of(const std::filesystem::path &file);
+    FileBytes(FileBytes &&) noexcept;
+    FileBytes &operator=(FileBytes &&) noexcept;
+    ~FileBytes();
+
+    std::string_view view() const;
+
+private:
+    struct State;  // each system's own
+    explicit FileBytes(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+// A name in `folder` that no other copy of the program will pick.
+std::filesystem::path TemporaryName(const std::filesystem::path &folder);
+
+std::filesystem::path FolderOf(const std::filesystem::path &file);
+
+}  // namespace pictoclip::file_io
