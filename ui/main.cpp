@@ -138,13 +138,10 @@ void TfmMain::FormClose()
         pictoclip::SaveSettings(settingsFile, place.x(), place.y(), qt_text::toUtf8(sizeText), [] {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
-    } catch (const pictoclip::SettingsError &error) {
-        // The conversion's message quotes the whole text, however long.
-        const QString quoted = quotedPart(sizeText);
-        if (quoted == sizeText)
-            throw;
-        throw pictoclip::SettingsError(
-            qt_text::toUtf8(qt_text::fromUtf8(error.what()).replace(sizeText, quoted)));
+    } catch (const pictoclip::NotAnIntegerError &error) {
+        // Quoted as the box can show it: a long text is cut short.
+        throw pictoclip::SettingsError(pictoclip::NotAnIntegerMessage(
+            qt_text::toUtf8(quotedPart(qt_text::fromUtf8(error.text())))));
     }
 }
 
