@@ -60,7 +60,6 @@ TfmHelp::TfmHelp(QWidget *mainWindow)
     Memo1->setGeometry(scale.rect(0, 0, 309, 315));
     Memo1->setAcceptRichText(false);
     Memo1->setAccessibleName(tr("Usage notes"));
-    Memo1->setFont(scale.font(fonts::serifFamily(), 10));
     setPaletteColor(Memo1, QPalette::Base, Qt::black);
     setPaletteColor(Memo1, QPalette::Text, Qt::white);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -70,12 +69,15 @@ TfmHelp::TfmHelp(QWidget *mainWindow)
     centred.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     Memo1->document()->setDefaultTextOption(centred);
     Memo1->setPlainText(QString::fromLatin1(kMemoText));
+    Memo1->setFont(scale.fitText(scale.font(fonts::serifFamily(), 10), Memo1));
 
     Panel1 = new Panel(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setGeometry(scale.rect(309, 0, 162, 315));
 
-    const QFont title = scale.font(fonts::serifFamily(), 20);
+    // The wider half of the name, within the panel's bevel.
+    const QFont title = scale.fitLine(scale.font(fonts::serifFamily(), 20), QStringLiteral("PICTO"),
+                                      scale(162) - scale(10) - 1);
     const QFont &text = scale.windowFont();
     const QColor aqua(0, 255, 255);
     auto at = [&scale](int left, int top) { return QPoint(scale(left), scale(top)); };
