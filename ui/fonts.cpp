@@ -1,10 +1,33 @@
 #include "ui/fonts.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHash>
 #include <QRawFont>
+
+#include <optional>
 
 namespace fonts {
 namespace {
+
+// What was found out about this process's fonts; forgotten when the font
+// database changes. Each look-up of a name runs fontconfig's substitution
+// in full, so each name is asked about once.
+struct Known {
+    QHash<QString, bool> installed;  // by the name in lower case
+    std::optional<QString> window;
+    std::optional<QString> serif;
+};
+
+Known &known()
+{
+    static Known k;
+    static const bool watched =
+        qGuiApp && QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp,
+                                    [] { k = Known(); });
+    Q_UNUSED(watched);
+    return k;
+}
 
 // The first installed family of `choices`, or the last one, left to the
 // system's own matching.
@@ -21,8 +44,17 @@ QString firstInstalled(const QStringList &choices)
 
 bool isInstalled(const QString &family)
 {
-    // Unlike QFont's matching, this resolves no fontconfig substitute.
-    return QFontDatabase::hasFamily(family);
+    const QString key = family.toLower();
+    auto it = known().installed.constFind(key);
+    if (it == known().installed.cend()) {
+        // Looks the name up in the database's own families. fontconfig's
+        // substitution of the name runs, but only a rule that puts another
+        // family before the name itself would count; a stand-in that
+        // matching hands out under the name (a metric alias, the default
+        // family) does not.
+        it = known().installed.insert(key, QFontDatabase::hasFamily(family));
+    }
+    return *it;
 }
 
 bool hasGlyph(const QString &family, char32_t code)
@@ -44,14 +76,21 @@ QStringList symbolFallbackFamilies()
 
 QString windowFamily()
 {
-    return firstInstalled({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                           QStringLiteral("DejaVu Sans")});
+    std::optional<QString> &family = known().window;
+    if (!family)
+        family = firstInstalled({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                                 QStringLiteral("DejaVu Sans")});
+    return *family;
 }
 
 QString serifFamily()
 {
-    return firstInstalled({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
-                           QStringLiteral("DejaVu Serif")});
+    std::optional<QString> &family = known().serif;
+    if (!family)
+        family =
+            firstInstalled({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
+                            QStringLiteral("DejaVu Serif")});
+    return *family;
 }
 
 }  // namespace fonts
