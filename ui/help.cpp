@@ -16,6 +16,7 @@
 #include "ui/scaling.h"
 #include "ui/top_most.h"
 #include "ui/widgets.h"
+#include "ui/window_position.h"
 
 namespace {
 
@@ -119,12 +120,13 @@ void TfmHelp::showModally()
         const QScreen *onScreen = main ? main->screen() : screen();
         QRect r(QPoint(), size());
         r.moveCenter(onScreen->geometry().center());
-        move(std::max(r.left(), onScreen->geometry().left()),
-             std::max(r.top(), onScreen->geometry().top()));
+        const QPoint centred(std::max(r.left(), onScreen->geometry().left()),
+                             std::max(r.top(), onScreen->geometry().top()));
+        placeWindow(this, centred * devicePixelRatioF(), Anchor::Frame);
         BitBtn1->setFocus(Qt::OtherFocusReason);
         shownBefore = true;
     } else {
-        move(lastPosition);
+        placeWindow(this, lastPosition, Anchor::Frame);
         if (lastFocus)
             lastFocus->setFocus(Qt::OtherFocusReason);
     }
@@ -149,7 +151,7 @@ void TfmHelp::keyPressEvent(QKeyEvent *event)
 
 void TfmHelp::done(int result)
 {
-    lastPosition = pos();
+    lastPosition = framePosition(this);
     lastFocus = focusWidget();
     QDialog::done(result);
 }

@@ -1,8 +1,13 @@
 #include "ui/window_position.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QVariant>
 #include <QWidget>
+#include <QWindow>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -26,11 +31,25 @@ namespace {
 
 #ifdef PICTOCLIP_X11_POSITION
 
-// The frame's top-left in device pixels: the client's place on the root
-// window less the frame's left and top extents, as the window manager
-// announces them (_NET_FRAME_EXTENTS), else as Qt measured them.
-std::optional<QPoint> x11FramePosition(xcb_connection_t *connection, xcb_window_t window,
-                                       QPoint qtExtents)
+// The atom of `name` where the X server has it, else none (0).
+xcb_atom_t atom(xcb_connection_t *connection, std::string_view name)
+{
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, name.size(), name.data()), nullptr);
+    const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return found;
+}
+
+// Where a window's client area stands on the root window, and the frame's
+// left and top extents where the window manager announces them
+// (_NET_FRAME_EXTENTS), in device pixels.
+struct X11Place {
+    QPoint client;
+    std::optional<QPoint> extents;
+};
+
+std::optional<X11Place> x11Place(xcb_connection_t *connection, xcb_window_t window)
 {
     xcb_get_geometry_reply_t *geometry =
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
@@ -42,27 +61,58 @@ std::optional<QPoint> x11FramePosition(xcb_connection_t *connection, xcb_window_
         connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr);
     if (!onRoot)
         return std::nullopt;
-    const QPoint client(onRoot->dst_x, onRoot->dst_y);
+    X11Place place{QPoint(onRoot->dst_x, onRoot->dst_y), std::nullopt};
     free(onRoot);
 
-    QPoint extents = qtExtents;
-    static constexpr std::string_view name = "_NET_FRAME_EXTENTS";
-    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, name.size(), name.data()), nullptr);
-    if (atom && atom->atom != XCB_ATOM_NONE) {
+    if (const xcb_atom_t extents = atom(connection, "_NET_FRAME_EXTENTS")) {
         xcb_get_property_reply_t *property = xcb_get_property_reply(
-            connection,
-            xcb_get_property(connection, 0, window, atom->atom, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+            connection, xcb_get_property(connection, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4),
+            nullptr);
         // left, right, top, bottom
         if (property && property->format == 32 && xcb_get_property_value_length(property) == 16) {
             const auto *values = static_cast<const uint32_t *>(xcb_get_property_value(property));
-            extents = QPoint(int(values[0]), int(values[2]));
+            place.extents = QPoint(int(values[0]), int(values[2]));
         }
         free(property);
     }
-    free(atom);
-    return client - extents;
+    return place;
 }
+
+// Whether the window manager says it announces frame extents at all
+// (weston's does not), in its list of what it supports on the root window.
+bool announcesExtents(xcb_connection_t *connection)
+{
+    const xcb_atom_t supported = atom(connection, "_NET_SUPPORTED");
+    const xcb_atom_t extents = atom(connection, "_NET_FRAME_EXTENTS");
+    if (!supported || !extents)
+        return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_get_property_reply_t *property = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, supported, XCB_ATOM_ATOM, 0, 1024),
+        nullptr);
+    bool found = false;
+    if (property && property->format == 32) {
+        const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(property));
+        const int count = xcb_get_property_value_length(property) / 4;
+        found = std::find(atoms, atoms + count, extents) != atoms + count;
+    }
+    free(property);
+    return found;
+}
+
+xcb_connection_t *x11Connection(const QWidget *window)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection() || !window->windowHandle())
+        return nullptr;
+    return x11->connection();
+}
+
+// The frame's offset from the client learned at a showing, where the
+// window manager announces no extents: a dynamic property of the window.
+constexpr char kLearnedExtents[] = "pictoclipFrameExtents";
+// A frame's left and top are borders and a title bar, never more.
+constexpr int kMostExtent = 128;
 
 #endif
 
@@ -119,23 +169,202 @@ void moveFrame(QWidget *window, QPoint topLeft)
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
 }
 
+void placeWindow(QWidget *window, QPoint topLeft, Anchor anchor)
+{
+    // Windows puts a window where it is asked to.
+    if (anchor == Anchor::Frame)
+        moveFrame(window, topLeft);
+    else
+        window->move(toLogical(window, topLeft));
+}
+
 #else
+
+namespace {
+
+// Watches a window shown after a move until the window manager has framed
+// and placed it. Where the window manager announces no frame extents, the
+// frame's offset is learned at the first paint: where the client landed
+// less where the frame was put. Where `keep` is set, a window the window
+// manager has put elsewhere by then, or moves on its own right after
+// (awesome places a window once it has shown it), is moved back. A move
+// later than that, while the user drags, or after the user's first input
+// is the user's.
+class FirstShowing : public QObject {
+public:
+    FirstShowing(QWidget *window, QPoint placed, Anchor anchor, bool keep)
+        : QObject(window), window_(window), placed_(placed), anchor_(anchor), keep_(keep)
+    {
+        // One at a time: a later move replaces what an earlier one awaits.
+        for (QObject *earlier : window->findChildren<QObject *>(kName, Qt::FindDirectChildrenOnly))
+            delete earlier;
+        setObjectName(kName);
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != window_)
+            return false;
+        switch (event->type()) {
+            case QEvent::Paint:
+                if (!painted_) {
+                    painted_ = true;
+                    paintedAt_ = std::chrono::steady_clock::now();
+                    // After the paint, not inside it.
+                    QMetaObject::invokeMethod(
+                        this, [this] { check(true); }, Qt::QueuedConnection);
+                }
+                break;
+            case QEvent::Move:
+                if (painted_ && std::chrono::steady_clock::now() - paintedAt_ > kSettling)
+                    done();
+                else if (painted_)
+                    QMetaObject::invokeMethod(
+                        this, [this] { check(false); }, Qt::QueuedConnection);
+                break;
+            case QEvent::MouseButtonPress:
+            case QEvent::KeyPress:
+            case QEvent::Hide:
+                done();
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+private:
+    void check(bool first)
+    {
+        if (finished_)
+            return;
+#ifdef PICTOCLIP_X11_POSITION
+        if (xcb_connection_t *connection = x11Connection(window_)) {
+            if (const auto place = x11Place(connection, xcb_window_t(window_->winId()))) {
+                if (first && !announcesExtents(connection))
+                    learn(*place);
+                if (!keep_ || (!first && buttonHeld(connection)))
+                    return done();
+                // What the window manager does to a window as it frames it
+                // comes as moves: at the first paint the frame may not be
+                // there yet (awesome adds its title bar later), so only a
+                // move is checked, and the window is not fought for.
+                if (!first && place->extents && misplaced(*place) && ++putBacks_ <= kMostPutBacks)
+                    putBack(*place);
+                return;
+            }
+        }
+#endif
+        Q_UNUSED(first);
+        done();
+    }
+
+    void done()
+    {
+        finished_ = true;
+        window_->removeEventFilter(this);
+        deleteLater();
+    }
+
+#ifdef PICTOCLIP_X11_POSITION
+    QPoint extentsOf(const X11Place &place) const
+    {
+        if (place.extents)
+            return *place.extents;
+        return window_->property(kLearnedExtents).toPoint();
+    }
+
+    void learn(const X11Place &place)
+    {
+        const QPoint offset = place.client - placed_;
+        if (anchor_ == Anchor::Frame && offset.x() >= 0 && offset.y() >= 0 &&
+            offset.x() <= kMostExtent && offset.y() <= kMostExtent)
+            window_->setProperty(kLearnedExtents, offset);
+    }
+
+    QPoint clientTarget(const X11Place &place) const
+    {
+        return anchor_ == Anchor::Frame ? placed_ + extentsOf(place) : placed_;
+    }
+
+    bool misplaced(const X11Place &place) const
+    {
+        return (place.client - clientTarget(place)).manhattanLength() > 1;
+    }
+
+    // By the client's geometry, which Qt sends as it is, whatever it makes
+    // of the frame.
+    void putBack(const X11Place &place)
+    {
+        window_->setGeometry(QRect(toLogical(window_, clientTarget(place)), window_->size()));
+    }
+
+    // Whether a pointer button is down: the window manager moves a window
+    // the user drags.
+    static bool buttonHeld(xcb_connection_t *connection)
+    {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_query_pointer_reply_t *pointer =
+            xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr);
+        const bool held = pointer && (pointer->mask &
+                                      (XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3));
+        free(pointer);
+        return held;
+    }
+#endif
+
+    static constexpr char kName[] = "pictoclipFirstShowing";
+    // How long after its first paint a move is the window manager's placement.
+    static constexpr std::chrono::milliseconds kSettling{500};
+    static constexpr int kMostPutBacks = 3;
+    QWidget *window_;
+    QPoint placed_;
+    Anchor anchor_;
+    bool keep_;
+    bool painted_ = false;
+    bool finished_ = false;
+    int putBacks_ = 0;
+    std::chrono::steady_clock::time_point paintedAt_;
+};
+
+// Moves as asked, and settles the place once shown.
+void moveAndSettle(QWidget *window, QPoint topLeft, Anchor anchor, bool keep)
+{
+    if (anchor == Anchor::Frame)
+        window->move(toLogical(window, topLeft));
+    else
+        window->setGeometry(QRect(toLogical(window, topLeft), window->size()));
+    if (!window->windowHandle() || !window->windowHandle()->isExposed())
+        new FirstShowing(window, topLeft, anchor, keep);
+}
+
+}  // namespace
 
 void moveFrame(QWidget *window, QPoint topLeft)
 {
-    window->move(toLogical(window, topLeft));
+    moveAndSettle(window, topLeft, Anchor::Frame, false);
+}
+
+void placeWindow(QWidget *window, QPoint topLeft, Anchor anchor)
+{
+    moveAndSettle(window, topLeft, anchor, true);
 }
 
 QPoint framePosition(const QWidget *window)
 {
 #ifdef PICTOCLIP_X11_POSITION
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 && x11->connection() && window->isVisible() && window->windowHandle()) {
-        const qreal ratio = window->devicePixelRatioF();
-        const QPoint qtExtents = (window->geometry().topLeft() - window->pos()) * ratio;
-        if (const auto frame =
-                x11FramePosition(x11->connection(), xcb_window_t(window->winId()), qtExtents))
-            return *frame;
+    xcb_connection_t *connection = window->isVisible() ? x11Connection(window) : nullptr;
+    if (connection) {
+        if (const auto place = x11Place(connection, xcb_window_t(window->winId()))) {
+            if (place->extents)
+                return place->client - *place->extents;
+            if (const QVariant learned = window->property(kLearnedExtents); learned.isValid())
+                return place->client - learned.toPoint();
+            const qreal ratio = window->devicePixelRatioF();
+            return place->client - (window->geometry().topLeft() - window->pos()) * ratio;
+        }
     }
 #endif
     return toDevice(window, window->pos());

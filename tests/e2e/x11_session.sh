@@ -1,5 +1,6 @@
 # Sourced by the desktop tests: a private Xvfb on a free display with a
-# window manager (openbox, or the one $E2E_WM names: icewm, fluxbox, xfwm4),
+# window manager (openbox, or the one $E2E_WM names: icewm, fluxbox, xfwm4,
+# xfwm4-compositing, awesome, metacity),
 # both stopped (by process id) when the test exits, and small helpers.
 
 e2e_pids=()
@@ -92,10 +93,16 @@ start_x() {
         icewm) icewm ;;
         fluxbox) fluxbox ;;
         # Its settings come from xfconfd, over a session bus.
-        xfwm4)
+        xfwm4 | xfwm4-compositing)
             [[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || start_session_bus
-            xfwm4 --compositor=off --sm-client-disable
+            local compositor=off
+            [[ $wm == xfwm4-compositing ]] && compositor=on
+            xfwm4 --compositor=$compositor --sm-client-disable
             ;;
+        # With its own default configuration: a panel at the top, floating
+        # windows.
+        awesome) awesome ;;
+        metacity) metacity ;;
         *) echo "unknown window manager $wm"; exit 1 ;;
     esac >"$e2e_work/wm.log" 2>&1 &
     e2e_pids+=($!)
@@ -215,7 +222,11 @@ click_at() {
     xdotool mousemove $(at "$1" "$2") click 1
 }
 exited() { ! kill -0 "$app_pid" 2>/dev/null; }
+# The window manager's key for closing the active window.
 close_request() {
     xdotool windowactivate --sync "$win" 2>/dev/null
-    xdotool key --clearmodifiers alt+F4
+    case ${E2E_WM:-openbox} in
+        awesome) xdotool key --clearmodifiers super+shift+c ;;
+        *) xdotool key --clearmodifiers alt+F4 ;;
+    esac
 }
