@@ -1,5 +1,7 @@
 #include "ui/window_position.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QVariant>
@@ -49,7 +51,8 @@ struct X11Place {
     std::optional<QPoint> extents;
 };
 
-std::optional<X11Place> x11Place(xcb_connection_t *connection, xcb_window_t window)
+// Where `window` stands on the root window.
+std::optional<QPoint> rootPosition(xcb_connection_t *connection, xcb_window_t window)
 {
     xcb_get_geometry_reply_t *geometry =
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
@@ -61,8 +64,34 @@ std::optional<X11Place> x11Place(xcb_connection_t *connection, xcb_window_t wind
         connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr);
     if (!onRoot)
         return std::nullopt;
-    X11Place place{QPoint(onRoot->dst_x, onRoot->dst_y), std::nullopt};
+    const QPoint at(onRoot->dst_x, onRoot->dst_y);
     free(onRoot);
+    return at;
+}
+
+// The child of the root window that holds `window`: the window manager's
+// frame, or the window itself.
+xcb_window_t topLevelOf(xcb_connection_t *connection, xcb_window_t window)
+{
+    for (;;) {
+        xcb_query_tree_reply_t *tree =
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+        if (!tree)
+            return window;
+        const xcb_window_t parent = tree->parent, root = tree->root;
+        free(tree);
+        if (parent == root || parent == XCB_WINDOW_NONE)
+            return window;
+        window = parent;
+    }
+}
+
+std::optional<X11Place> x11Place(xcb_connection_t *connection, xcb_window_t window)
+{
+    const std::optional<QPoint> client = rootPosition(connection, window);
+    if (!client)
+        return std::nullopt;
+    X11Place place{*client, std::nullopt};
 
     if (const xcb_atom_t extents = atom(connection, "_NET_FRAME_EXTENTS")) {
         xcb_get_property_reply_t *property = xcb_get_property_reply(
@@ -108,8 +137,8 @@ xcb_connection_t *x11Connection(const QWidget *window)
     return x11->connection();
 }
 
-// The frame's offset from the client learned at a showing, where the
-// window manager announces no extents: a dynamic property of the window.
+// The frame's offset from the client learned at a showing: a dynamic
+// property of the window.
 constexpr char kLearnedExtents[] = "pictoclipFrameExtents";
 // A frame's left and top are borders and a title bar, never more.
 constexpr int kMostExtent = 128;
@@ -183,14 +212,13 @@ void placeWindow(QWidget *window, QPoint topLeft, Anchor anchor)
 namespace {
 
 // Watches a window shown after a move until the window manager has framed
-// and placed it. Where the window manager announces no frame extents, the
-// frame's offset is learned at the first paint: where the client landed
-// less where the frame was put. Where `keep` is set, a window the window
-// manager has put elsewhere by then, or moves on its own right after
-// (awesome places a window once it has shown it), is moved back. A move
-// later than that, while the user drags, or after the user's first input
-// is the user's.
-class FirstShowing : public QObject {
+// and placed it: from its first paint to its first move half a second
+// later, its first input, or a move while the user drags. Where the window
+// manager announces no frame extents, the frame's offset is where the client
+// lands less where the frame was put, at the first paint or at the frame's
+// first move. Where `keep` is set, a window the window manager puts
+// elsewhere (awesome places a window once it has shown it) is moved back.
+class FirstShowing : public QObject, public QAbstractNativeEventFilter {
 public:
     FirstShowing(QWidget *window, QPoint placed, Anchor anchor, bool keep)
         : QObject(window), window_(window), placed_(placed), anchor_(anchor), keep_(keep)
@@ -200,6 +228,30 @@ public:
             delete earlier;
         setObjectName(kName);
         window->installEventFilter(this);
+    }
+    ~FirstShowing() override
+    {
+        if (QCoreApplication *application = QCoreApplication::instance())
+            application->removeNativeEventFilter(this);
+    }
+
+    // A window manager that announces no frame extents may put its frame
+    // in place without a word to the client (weston's does, after it has
+    // shown the window): the frame's first move tells where.
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+#ifdef PICTOCLIP_X11_POSITION
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if (frame_ && !finished_ && type == "xcb_generic_event_t" &&
+            (event->response_type & 0x7F) == XCB_CONFIGURE_NOTIFY &&
+            reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window == frame_)
+            QMetaObject::invokeMethod(
+                this, [this] { frameMoved(); }, Qt::QueuedConnection);
+#else
+        Q_UNUSED(type);
+        Q_UNUSED(message);
+#endif
+        return false;
     }
 
 protected:
@@ -218,11 +270,9 @@ protected:
                 }
                 break;
             case QEvent::Move:
-                if (painted_ && std::chrono::steady_clock::now() - paintedAt_ > kSettling)
-                    done();
-                else if (painted_)
+                if (painted_)
                     QMetaObject::invokeMethod(
-                        this, [this] { check(false); }, Qt::QueuedConnection);
+                        this, [this] { moved(); }, Qt::QueuedConnection);
                 break;
             case QEvent::MouseButtonPress:
             case QEvent::KeyPress:
@@ -236,6 +286,30 @@ protected:
     }
 
 private:
+    // A move of the window or of its frame: the window manager's, while
+    // it settles the window.
+    void moved()
+    {
+        if (std::chrono::steady_clock::now() - paintedAt_ > kSettling)
+            done();
+        else
+            check(false);
+    }
+
+    // The window manager's placement, unless the user drags the window
+    // already.
+    void frameMoved()
+    {
+#ifdef PICTOCLIP_X11_POSITION
+        if (xcb_connection_t *connection = x11Connection(window_); connection && !finished_) {
+            const auto place = x11Place(connection, xcb_window_t(window_->winId()));
+            if (place && !buttonHeld(connection))
+                learn(connection, *place, false);
+        }
+#endif
+        done();
+    }
+
     void check(bool first)
     {
         if (finished_)
@@ -243,15 +317,18 @@ private:
 #ifdef PICTOCLIP_X11_POSITION
         if (xcb_connection_t *connection = x11Connection(window_)) {
             if (const auto place = x11Place(connection, xcb_window_t(window_->winId()))) {
-                if (first && !announcesExtents(connection))
-                    learn(*place);
-                if (!keep_ || (!first && buttonHeld(connection)))
+                if (!first && buttonHeld(connection))
                     return done();
-                // What the window manager does to a window as it frames it
-                // comes as moves: at the first paint the frame may not be
-                // there yet (awesome adds its title bar later), so only a
-                // move is checked, and the window is not fought for.
-                if (!first && place->extents && misplaced(*place) && ++putBacks_ <= kMostPutBacks)
+                // What the window manager does to a window as it frames and
+                // places it comes as moves: at the first paint it may not
+                // be there yet (weston's puts it in place later, awesome
+                // adds its title bar later). The window is not fought for.
+                const bool announces = announcesExtents(connection);
+                if (first && !announces)
+                    watchFrame(connection);
+                learn(connection, *place, announces);
+                if (keep_ && !first && announces && place->extents && misplaced(*place) &&
+                    ++putBacks_ <= kMostPutBacks)
                     putBack(*place);
                 return;
             }
@@ -271,17 +348,38 @@ private:
 #ifdef PICTOCLIP_X11_POSITION
     QPoint extentsOf(const X11Place &place) const
     {
-        if (place.extents)
-            return *place.extents;
-        return window_->property(kLearnedExtents).toPoint();
+        if (const QVariant learned = window_->property(kLearnedExtents); learned.isValid())
+            return learned.toPoint();
+        return place.extents.value_or(QPoint());
     }
 
-    void learn(const X11Place &place)
+    // The frame's offset is where the client landed less where the frame
+    // was put, where the window manager announces no extents (within a
+    // frame's size: a window put further off was moved). Where it announces
+    // them, they may count an invisible shadow as frame while the visible
+    // frame is put where asked (weston 14's do): a window that lands nearer
+    // than they say, once its frame stands as they say, tells the offset
+    // that counts. One that lands further off was moved (kept on the
+    // screen, say), and tells nothing.
+    void learn(xcb_connection_t *connection, const X11Place &place, bool announces)
     {
         const QPoint offset = place.client - placed_;
-        if (anchor_ == Anchor::Frame && offset.x() >= 0 && offset.y() >= 0 &&
-            offset.x() <= kMostExtent && offset.y() <= kMostExtent)
-            window_->setProperty(kLearnedExtents, offset);
+        if (anchor_ != Anchor::Frame || offset.x() < 0 || offset.y() < 0)
+            return;
+        if (!announces) {
+            if (offset.x() <= kMostExtent && offset.y() <= kMostExtent)
+                window_->setProperty(kLearnedExtents, offset);
+            return;
+        }
+        const std::optional<QPoint> extents = place.extents;
+        if (!extents || offset.x() > extents->x() || offset.y() > extents->y())
+            return;
+        const xcb_window_t client = xcb_window_t(window_->winId());
+        const std::optional<QPoint> frame =
+            rootPosition(connection, topLevelOf(connection, client));
+        if (!frame || place.client - *frame != *extents)
+            return;  // not framed as announced yet
+        window_->setProperty(kLearnedExtents, offset == *extents ? QVariant() : QVariant(offset));
     }
 
     QPoint clientTarget(const X11Place &place) const
@@ -299,6 +397,20 @@ private:
     void putBack(const X11Place &place)
     {
         window_->setGeometry(QRect(toLogical(window_, clientTarget(place)), window_->size()));
+    }
+
+    // Has the X server report the moves of the window manager's frame
+    // around the window: the top-level window that holds it.
+    void watchFrame(xcb_connection_t *connection)
+    {
+        const xcb_window_t window = topLevelOf(connection, xcb_window_t(window_->winId()));
+        if (window == xcb_window_t(window_->winId()))
+            return;
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection);
+        frame_ = window;
+        QCoreApplication::instance()->installNativeEventFilter(this);
     }
 
     // Whether a pointer button is down: the window manager moves a window
@@ -325,6 +437,9 @@ private:
     bool keep_;
     bool painted_ = false;
     bool finished_ = false;
+#ifdef PICTOCLIP_X11_POSITION
+    xcb_window_t frame_ = XCB_WINDOW_NONE;
+#endif
     int putBacks_ = 0;
     std::chrono::steady_clock::time_point paintedAt_;
 };
@@ -336,8 +451,12 @@ void moveAndSettle(QWidget *window, QPoint topLeft, Anchor anchor, bool keep)
         window->move(toLogical(window, topLeft));
     else
         window->setGeometry(QRect(toLogical(window, topLeft), window->size()));
-    if (!window->windowHandle() || !window->windowHandle()->isExposed())
+    if (!window->windowHandle() || !window->windowHandle()->isExposed()) {
+#ifdef PICTOCLIP_X11_POSITION
+        window->setProperty(kLearnedExtents, QVariant());  // learned anew at this showing
+#endif
         new FirstShowing(window, topLeft, anchor, keep);
+    }
 }
 
 }  // namespace
@@ -358,10 +477,10 @@ QPoint framePosition(const QWidget *window)
     xcb_connection_t *connection = window->isVisible() ? x11Connection(window) : nullptr;
     if (connection) {
         if (const auto place = x11Place(connection, xcb_window_t(window->winId()))) {
-            if (place->extents)
-                return place->client - *place->extents;
             if (const QVariant learned = window->property(kLearnedExtents); learned.isValid())
                 return place->client - learned.toPoint();
+            if (place->extents)
+                return place->client - *place->extents;
             const qreal ratio = window->devicePixelRatioF();
             return place->client - (window->geometry().topLeft() - window->pos()) * ratio;
         }

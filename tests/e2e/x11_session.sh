@@ -78,13 +78,19 @@ start_session_bus() {
     export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$e2e_work/bus")
 }
 
-start_x() {
-    rm -f "$e2e_work/display" "$e2e_work/wm-ready"  # from an earlier session
+# An Xvfb of 1024 x 768 on a free display, which DISPLAY then names.
+start_xvfb() {
+    rm -f "$e2e_work/display"  # from an earlier session
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$e2e_work/display" \
         >"$e2e_work/xvfb.log" 2>&1 &
     e2e_pids+=($!)
     wait_for 20 test -s "$e2e_work/display" || { echo "Xvfb did not start"; exit 1; }
     export DISPLAY=":$(head -n 1 "$e2e_work/display")"
+}
+
+start_x() {
+    rm -f "$e2e_work/wm-ready"  # from an earlier session
+    start_xvfb
     local wm=${E2E_WM:-openbox}
     case $wm in
         # openbox runs its startup command once it manages windows; its root
