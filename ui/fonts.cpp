@@ -2,8 +2,8 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QHash>
 #include <QRawFont>
+#include <QSet>
 
 #include <optional>
 
@@ -11,10 +11,9 @@ namespace fonts {
 namespace {
 
 // What was found out about this process's fonts; forgotten when the font
-// database changes. Each look-up of a name runs fontconfig's substitution
-// in full, so each name is asked about once.
+// database changes.
 struct Known {
-    QHash<QString, bool> installed;  // by the name in lower case
+    std::optional<QSet<QString>> installed;  // family names in lower case
     std::optional<QString> window;
     std::optional<QString> serif;
 };
@@ -44,17 +43,22 @@ QString firstInstalled(const QStringList &choices)
 
 bool isInstalled(const QString &family)
 {
-    const QString key = family.toLower();
-    auto it = known().installed.constFind(key);
-    if (it == known().installed.cend()) {
-        // Looks the name up in the database's own families. fontconfig's
-        // substitution of the name runs, but only a rule that puts another
-        // family before the name itself would count; a stand-in that
-        // matching hands out under the name (a metric alias, the default
-        // family) does not.
-        it = known().installed.insert(key, QFontDatabase::hasFamily(family));
+    std::optional<QSet<QString>> &installed = known().installed;
+    if (!installed) {
+        // The database's own list of families, read once: a stand-in that
+        // matching hands out under a name (a metric alias, the default
+        // family) is not in it. (QFontDatabase::hasFamily() would run
+        // fontconfig's whole substitution of the name at every call.)
+        installed.emplace();
+        for (QString name : QFontDatabase::families()) {
+            // A family several foundries make is listed as "Name [Foundry]".
+            if (const qsizetype bracket = name.indexOf(QLatin1String(" ["));
+                bracket >= 0 && name.endsWith(QLatin1Char(']')))
+                name.truncate(bracket);
+            installed->insert(name.toLower());
+        }
     }
-    return *it;
+    return installed->contains(family.toLower());
 }
 
 bool hasGlyph(const QString &family, char32_t code)

@@ -24,13 +24,19 @@ constexpr double kDesignDpi = 120.0;
 constexpr int kDesignFontPixels = 13;
 constexpr int kDesignCellHeight = 16;
 
-// Where a line's ink ends, in logical pixels from where it is drawn: from
-// its outline, since hinted metrics give no side bearings.
+// Where a line's ink ends, in logical pixels from where it is drawn: the
+// last glyph's origin and the right of its outline (hinted metrics give no
+// side bearings; the outline of that one glyph is cheap to build).
 qreal inkEnd(const QFont &font, const QString &text)
 {
+    if (text.isEmpty())
+        return 0;
+    const QString last = text.right(text.size() > 1 && text.back().isLowSurrogate() ? 2 : 1);
+    const QFontMetricsF metrics(font);
     QPainterPath outline;
-    outline.addText(0, 0, font, text);
-    return outline.boundingRect().right();
+    outline.addText(0, 0, font, last);
+    return metrics.horizontalAdvance(text) - metrics.horizontalAdvance(last) +
+           outline.boundingRect().right();
 }
 
 }  // namespace
