@@ -2,9 +2,9 @@
 // the time from launch to the first paint of its window (the first X DAMAGE
 // report after which the window shows more than one colour), then its
 // resident and anonymous memory a fixed time later, and the CPU time (user
-// and system, all its threads) it used from its start until it is stopped
-// then. Prints one line:
-//   paint_ms=<ms> rss_kb=<kB> anon_kb=<kB> cpu_ms=<ms>
+// and system, all its threads) it used up to its first paint and from its
+// start until it is stopped then. Prints one line:
+//   paint_ms=<ms> rss_kb=<kB> anon_kb=<kB> paint_cpu_ms=<ms> cpu_ms=<ms>
 // usage: first_paint [--settle-ms N] [--timeout-ms N] -- PROGRAM [ARGUMENT...]
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -82,6 +83,22 @@ bool showsMoreThanOneColour(xcb_connection_t *c, xcb_window_t w)
             return true;
     }
     return false;
+}
+
+// The CPU time the program's threads alive now have used, in milliseconds
+// (the scheduler's own count, to the nanosecond).
+double threadsCpuMs(pid_t pid)
+{
+    double ns = 0;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    for (const auto &task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        double runtime = 0;
+        if (schedstat >> runtime)
+            ns += runtime;
+    }
+    return ns / 1e6;
 }
 
 long statusKb(pid_t pid, const char *field)
@@ -167,7 +184,7 @@ int main(int argc, char *argv[])
 
     std::map<xcb_window_t, xcb_damage_damage_t> watched;
     std::map<xcb_window_t, bool> ours;
-    double paintMs = -1;
+    double paintMs = -1, paintCpuMs = -1;
     const Clock::time_point deadline = launched + std::chrono::milliseconds(timeoutMs);
     pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
     while (paintMs < 0 && Clock::now() < deadline) {
@@ -194,10 +211,12 @@ int main(int argc, char *argv[])
             auto known = ours.find(w);
             if (known == ours.end())
                 known = ours.emplace(w, windowPid(c, w, netWmPid) == pid).first;
-            if (known->second && showsMoreThanOneColour(c, w))
+            if (known->second && showsMoreThanOneColour(c, w)) {
                 paintMs = std::chrono::duration<double, std::milli>(seen - launched).count();
-            else
+                paintCpuMs = threadsCpuMs(pid);
+            } else {
                 xcb_damage_subtract(c, notify->damage, XCB_NONE, XCB_NONE);  // report the next
+            }
             xcb_flush(c);
         }
         free(event);
@@ -213,6 +232,7 @@ int main(int argc, char *argv[])
     const long rss = statusKb(pid, "VmRSS"), anon = statusKb(pid, "RssAnon");
     const double cpuMs = stop(pid);
     xcb_disconnect(c);
-    std::printf("paint_ms=%.2f rss_kb=%ld anon_kb=%ld cpu_ms=%.1f\n", paintMs, rss, anon, cpuMs);
+    std::printf("paint_ms=%.2f rss_kb=%ld anon_kb=%ld paint_cpu_ms=%.1f cpu_ms=%.1f\n", paintMs,
+                rss, anon, paintCpuMs, cpuMs);
     return rss < 0 ? 1 : 0;
 }

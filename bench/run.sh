@@ -10,7 +10,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-15}
-cores=${BENCH_CORES:-$(($(nproc) - 2)),$(($(nproc) - 1))}
+all_cores=$(nproc --all)
+cores=${BENCH_CORES:-$((all_cores - 2)),$((all_cores - 1))}
 
 bash scripts/deps.sh bench
 cmake --preset bench >/dev/null
@@ -74,11 +75,11 @@ block="$e2e_work/block.md"
     echo "<!-- results:begin (written by bench/run.sh) -->"
     echo "Run of $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown)."
     echo
-    echo "- Machine: $cpu, $(nproc) cores, $memory; $(uname -sr); Debian $(cat /etc/debian_version 2>/dev/null || echo '?')"
+    echo "- Machine: $cpu, $all_cores cores, $memory; $(uname -sr); Debian $(cat /etc/debian_version 2>/dev/null || echo '?')"
     echo "- Display: Xvfb 1024×768×24 with openbox; Qt $qt; $fonts fonts installed (fc-list)"
     echo "- $runs interleaved launches of each program after one warm-up launch each, every launch with a fresh, empty HOME, no session bus and no accessibility bridge; each program and its process group are stopped after each launch"
     echo "- Pinned to cores $cores (taskset), with the X server and window manager; load average (1, 5, 15 min) $load_before before, $load_after after"
-    echo "- CPU: user and system time of the program's process, all its threads, from its start until it is stopped 1.5 s after its first paint"
+    echo "- CPU: user and system time of the program's process, all its threads: to its first paint (the scheduler's count of the threads then alive, read as the paint is seen), and in all, from its start until it is stopped 1.5 s after that paint (the size field's cursor blinks meanwhile; the empty window has none)"
     echo
     cat "$table"
     echo
