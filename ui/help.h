@@ -41,6 +41,6 @@ protected:
 
 private:
     bool shownBefore = false;
-    QPoint lastPosition;
+    QPoint lastPosition;  // its frame's, in device pixels
     QPointer<QWidget> lastFocus;
 };
