@@ -1,8 +1,10 @@
 // Starts a program on the current X display and watches it from outside:
 // the time from launch to the first paint of its window (the first X DAMAGE
 // report after which the window shows more than one colour), then its
-// resident and anonymous memory a fixed time later. Prints one line:
-//   paint_ms=<ms> rss_kb=<kB> anon_kb=<kB>
+// resident and anonymous memory a fixed time later, and the CPU time (user
+// and system, all its threads) it used up to its first paint and from its
+// start until it is stopped then. Prints one line:
+//   paint_ms=<ms> rss_kb=<kB> anon_kb=<kB> paint_cpu_ms=<ms> cpu_ms=<ms>
 // usage: first_paint [--settle-ms N] [--timeout-ms N] -- PROGRAM [ARGUMENT...]
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
@@ -10,6 +12,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -80,6 +85,22 @@ bool showsMoreThanOneColour(xcb_connection_t *c, xcb_window_t w)
     return false;
 }
 
+// The CPU time the program's threads alive now have used, in milliseconds
+// (the scheduler's own count, to the nanosecond).
+double threadsCpuMs(pid_t pid)
+{
+    double ns = 0;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    for (const auto &task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        double runtime = 0;
+        if (schedstat >> runtime)
+            ns += runtime;
+    }
+    return ns / 1e6;
+}
+
 long statusKb(pid_t pid, const char *field)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -93,17 +114,23 @@ long statusKb(pid_t pid, const char *field)
 }
 
 // Ends the program and every helper it started in its process group, so
-// that none of them runs on into the next launch.
-void stop(pid_t pid)
+// that none of them runs on into the next launch. Returns the CPU time the
+// program itself used, in milliseconds.
+double stop(pid_t pid)
 {
     kill(-pid, SIGTERM);
-    for (int i = 0; i < 200; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    rusage usage{};
+    bool ended = false;
+    for (int i = 0; i < 200 && !ended; ++i) {
+        ended = wait4(pid, nullptr, WNOHANG, &usage) == pid;
+        if (!ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     kill(-pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    if (!ended)
+        wait4(pid, nullptr, 0, &usage);
+    auto ms = [](const timeval &t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 }  // namespace
@@ -157,7 +184,7 @@ int main(int argc, char *argv[])
 
     std::map<xcb_window_t, xcb_damage_damage_t> watched;
     std::map<xcb_window_t, bool> ours;
-    double paintMs = -1;
+    double paintMs = -1, paintCpuMs = -1;
     const Clock::time_point deadline = launched + std::chrono::milliseconds(timeoutMs);
     pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
     while (paintMs < 0 && Clock::now() < deadline) {
@@ -184,10 +211,12 @@ int main(int argc, char *argv[])
             auto known = ours.find(w);
             if (known == ours.end())
                 known = ours.emplace(w, windowPid(c, w, netWmPid) == pid).first;
-            if (known->second && showsMoreThanOneColour(c, w))
+            if (known->second && showsMoreThanOneColour(c, w)) {
                 paintMs = std::chrono::duration<double, std::milli>(seen - launched).count();
-            else
+                paintCpuMs = threadsCpuMs(pid);
+            } else {
                 xcb_damage_subtract(c, notify->damage, XCB_NONE, XCB_NONE);  // report the next
+            }
             xcb_flush(c);
         }
         free(event);
@@ -201,8 +230,9 @@ int main(int argc, char *argv[])
     std::this_thread::sleep_until(launched + std::chrono::duration<double, std::milli>(paintMs) +
                                   std::chrono::milliseconds(settleMs));
     const long rss = statusKb(pid, "VmRSS"), anon = statusKb(pid, "RssAnon");
-    stop(pid);
+    const double cpuMs = stop(pid);
     xcb_disconnect(c);
-    std::printf("paint_ms=%.2f rss_kb=%ld anon_kb=%ld\n", paintMs, rss, anon);
+    std::printf("paint_ms=%.2f rss_kb=%ld anon_kb=%ld paint_cpu_ms=%.1f cpu_ms=%.1f\n", paintMs,
+                rss, anon, paintCpuMs, cpuMs);
     return rss < 0 ? 1 : 0;
 }

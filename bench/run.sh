@@ -2,15 +2,24 @@
 # Start-up benchmark. Installs what it needs, builds a release, and measures
 # side by side, interleaved, on a private Xvfb with openbox: PictoClip, an
 # empty Qt window of its size, gucharmap and kcharselect. Each launch gets a
-# fresh HOME. Writes the figures into bench/RESULTS.md.
-# usage: bench/run.sh [RUNS]   (default 15, after one warm-up launch each)
+# fresh HOME. Everything it starts runs on the cores BENCH_CORES names
+# (taskset's list; by default the last two), so that other work on the
+# machine moves it less. Writes the figures into bench/RESULTS.md, with the
+# load average before and after.
+# usage: [BENCH_CORES=LIST] bench/run.sh [RUNS]   (default 15, after one warm-up launch each)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-15}
+all_cores=$(nproc --all)
+cores=${BENCH_CORES:-$((all_cores - 2)),$((all_cores - 1))}
 
 bash scripts/deps.sh bench
 cmake --preset bench >/dev/null
 cmake --build --preset bench
+
+load_before=$(cut -d ' ' -f 1-3 /proc/loadavg)
+# From here on, this shell and all it starts run on those cores.
+taskset -cp "$cores" $$ >/dev/null
 
 set +e
 source tests/e2e/x11_session.sh
@@ -53,6 +62,7 @@ for ((round = 1; round <= runs; round++)); do
     for i in "${!names[@]}"; do measure "$i" >>"$samples" || true; done
 done
 
+load_after=$(cut -d ' ' -f 1-3 /proc/loadavg)
 table="$e2e_work/table.md"
 launch_table program empty-qt-window "${names[@]}" >"$table"
 
@@ -65,9 +75,11 @@ block="$e2e_work/block.md"
     echo "<!-- results:begin (written by bench/run.sh) -->"
     echo "Run of $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown)."
     echo
-    echo "- Machine: $cpu, $(nproc) cores, $memory; $(uname -sr); Debian $(cat /etc/debian_version 2>/dev/null || echo '?')"
+    echo "- Machine: $cpu, $all_cores cores, $memory; $(uname -sr); Debian $(cat /etc/debian_version 2>/dev/null || echo '?')"
     echo "- Display: Xvfb 1024×768×24 with openbox; Qt $qt; $fonts fonts installed (fc-list)"
     echo "- $runs interleaved launches of each program after one warm-up launch each, every launch with a fresh, empty HOME, no session bus and no accessibility bridge; each program and its process group are stopped after each launch"
+    echo "- Pinned to cores $cores (taskset), with the X server and window manager; load average (1, 5, 15 min) $load_before before, $load_after after"
+    echo "- CPU: user and system time of the program's process, all its threads: to its first paint (the scheduler's count of the threads then alive, read as the paint is seen), and in all, from its start until it is stopped 1.5 s after that paint (the size field's cursor blinks meanwhile; the empty window has none)"
     echo
     cat "$table"
     echo

@@ -8,7 +8,8 @@ set -euo pipefail
 run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libx11-dev libacl1-dev
               fonts-dejavu-core fonts-symbola fonts-liberation2)
 test_packages=("${run_packages[@]}" libgtest-dev googletest clang clang-format libclang-rt-dev
-               xvfb openbox icewm fluxbox xfwm4 xdotool xclip x11-utils imagemagick procps
+               xvfb openbox icewm fluxbox xfwm4 metacity awesome weston xwayland wl-clipboard
+               xdotool xclip x11-utils imagemagick procps
                xfce4-settings xfce4-clipman dbus-daemon desktop-file-utils at-spi2-core python3-pyatspi
                orca libglib2.0-bin x11-xserver-utils fontconfig strace
                g++-mingw-w64-x86-64-posix wine wine64 fonts-wine)

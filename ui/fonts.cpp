@@ -1,10 +1,32 @@
 #include "ui/fonts.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QRawFont>
+#include <QSet>
+
+#include <optional>
 
 namespace fonts {
 namespace {
+
+// What was found out about this process's fonts; forgotten when the font
+// database changes.
+struct Known {
+    std::optional<QSet<QString>> installed;  // family names in lower case
+    std::optional<QString> window;
+    std::optional<QString> serif;
+};
+
+Known &known()
+{
+    static Known k;
+    static const bool watched =
+        qGuiApp && QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp,
+                                    [] { k = Known(); });
+    Q_UNUSED(watched);
+    return k;
+}
 
 // The first installed family of `choices`, or the last one, left to the
 // system's own matching.
@@ -21,8 +43,22 @@ QString firstInstalled(const QStringList &choices)
 
 bool isInstalled(const QString &family)
 {
-    // Unlike QFont's matching, this resolves no fontconfig substitute.
-    return QFontDatabase::hasFamily(family);
+    std::optional<QSet<QString>> &installed = known().installed;
+    if (!installed) {
+        // The database's own list of families, read once: a stand-in that
+        // matching hands out under a name (a metric alias, the default
+        // family) is not in it. (QFontDatabase::hasFamily() would run
+        // fontconfig's whole substitution of the name at every call.)
+        installed.emplace();
+        for (QString name : QFontDatabase::families()) {
+            // A family several foundries make is listed as "Name [Foundry]".
+            if (const qsizetype bracket = name.indexOf(QLatin1String(" ["));
+                bracket >= 0 && name.endsWith(QLatin1Char(']')))
+                name.truncate(bracket);
+            installed->insert(name.toLower());
+        }
+    }
+    return installed->contains(family.toLower());
 }
 
 bool hasGlyph(const QString &family, char32_t code)
@@ -44,14 +80,21 @@ QStringList symbolFallbackFamilies()
 
 QString windowFamily()
 {
-    return firstInstalled({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                           QStringLiteral("DejaVu Sans")});
+    std::optional<QString> &family = known().window;
+    if (!family)
+        family = firstInstalled({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                                 QStringLiteral("DejaVu Sans")});
+    return *family;
 }
 
 QString serifFamily()
 {
-    return firstInstalled({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
-                           QStringLiteral("DejaVu Serif")});
+    std::optional<QString> &family = known().serif;
+    if (!family)
+        family =
+            firstInstalled({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
+                            QStringLiteral("DejaVu Serif")});
+    return *family;
 }
 
 }  // namespace fonts

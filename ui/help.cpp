@@ -20,6 +20,7 @@
 #include "ui/qt_text.h"
 #include "ui/scaling.h"
 #include "ui/top_most.h"
+#include "ui/window_position.h"
 
 namespace {
 
@@ -64,7 +65,6 @@ TfmHelp::TfmHelp(QWidget *mainWindow)
     Memo1->setGeometry(scale.rect(0, 0, 309, 315));
     Memo1->setAcceptRichText(false);
     Memo1->setAccessibleName(tr("Usage notes"));
-    Memo1->setFont(scale.font(fonts::serifFamily(), 10));
     setPaletteColor(Memo1, QPalette::Base, Qt::black);
     setPaletteColor(Memo1, QPalette::Text, Qt::white);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -74,12 +74,15 @@ TfmHelp::TfmHelp(QWidget *mainWindow)
     centred.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     Memo1->document()->setDefaultTextOption(centred);
     Memo1->setPlainText(QString::fromLatin1(kMemoText));
+    Memo1->setFont(scale.fitText(scale.font(fonts::serifFamily(), 10), Memo1));
 
     Panel1 = new Panel(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setGeometry(scale.rect(309, 0, 162, 315));
 
-    const QFont title = scale.font(fonts::serifFamily(), 20);
+    // The wider half of the name, within the panel's bevel.
+    const QFont title = scale.fitLine(scale.font(fonts::serifFamily(), 20), QStringLiteral("PICTO"),
+                                      scale(162) - scale(10) - 1);
     const QFont &text = scale.windowFont();
     const QColor aqua(0, 255, 255);
     auto at = [&scale](int left, int top) { return QPoint(scale(left), scale(top)); };
@@ -121,12 +124,13 @@ void TfmHelp::showModally()
         const QScreen *onScreen = main ? main->screen() : screen();
         QRect r(QPoint(), size());
         r.moveCenter(onScreen->geometry().center());
-        move(std::max(r.left(), onScreen->geometry().left()),
-             std::max(r.top(), onScreen->geometry().top()));
+        const QPoint centred(std::max(r.left(), onScreen->geometry().left()),
+                             std::max(r.top(), onScreen->geometry().top()));
+        placeWindow(this, centred * devicePixelRatioF(), Anchor::Frame);
         BitBtn1->setFocus(Qt::OtherFocusReason);
         shownBefore = true;
     } else {
-        move(lastPosition);
+        placeWindow(this, lastPosition, Anchor::Frame);
         if (lastFocus)
             lastFocus->setFocus(Qt::OtherFocusReason);
     }
@@ -151,7 +155,7 @@ void TfmHelp::keyPressEvent(QKeyEvent *event)
 
 void TfmHelp::done(int result)
 {
-    lastPosition = pos();
+    lastPosition = framePosition(this);
     lastFocus = focusWidget();
     QDialog::done(result);
 }

@@ -41,6 +41,6 @@ private:
     PictureButton *BitBtn1 = nullptr;
 
     bool shownBefore = false;
-    QPoint lastPosition;
+    QPoint lastPosition;  // its frame's, in device pixels
     QPointer<QWidget> lastFocus;
 };

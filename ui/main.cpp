@@ -84,10 +84,15 @@ void TfmMain::createBottomBar(const Scaling &scale)
     btnHelp->setGeometry(scale.rect(4, 4, 25, 33));
     btnHelp->setAccessibleName(tr("About PictoClip"));
 
-    Label1 = makeLabel(QStringLiteral("Label1"), QStringLiteral("Font"),
-                       scale.font(serif, 10, true), Qt::white, QPoint(scale(40), scale(2)), Panel2);
-    Label2 = makeLabel(QStringLiteral("Label2"), QStringLiteral("size (pt)"),
-                       scale.font(serif, 9, true), Qt::white, QPoint(scale(40), scale(18)), Panel2);
+    // Both labels end before the size field.
+    const int labelRoom = scale(96) - scale(40);
+    const QString font = QStringLiteral("Font"), size = QStringLiteral("size (pt)");
+    Label1 = makeLabel(QStringLiteral("Label1"), font,
+                       scale.fitLine(scale.font(serif, 10, true), font, labelRoom), Qt::white,
+                       QPoint(scale(40), scale(2)), Panel2);
+    Label2 = makeLabel(QStringLiteral("Label2"), size,
+                       scale.fitLine(scale.font(serif, 9, true), size, labelRoom), Qt::white,
+                       QPoint(scale(40), scale(18)), Panel2);
 
     eFontSize = new SizeEdit(Panel2);
     eFontSize->setObjectName(QStringLiteral("eFontSize"));
@@ -104,7 +109,7 @@ void TfmMain::createBottomBar(const Scaling &scale)
     btnCopy = new PictureButton(pictures::copyButton(), 18, QStringLiteral("Ctrl+C"), Panel2);
     btnCopy->setObjectName(QStringLiteral("btnCopy"));
     btnCopy->setGeometry(scale.rect(152, 4, 91, 33));
-    btnCopy->setFont(scale.font(serif, 12, true));
+    btnCopy->setFont(scale.fitCaption(scale.font(serif, 12, true), btnCopy));
     setPaletteColor(btnCopy, QPalette::ButtonText, Qt::red);
     // Holds the caption: a speech user says what is written on it.
     btnCopy->setAccessibleName(tr("Ctrl+C, copy the HTML code"));

@@ -13,6 +13,7 @@
 
 #include "ui/qt_text.h"
 #include "ui/top_most.h"
+#include "ui/window_position.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ protected:
                 mainWindow ? mainWindow->screen() : QGuiApplication::primaryScreen()) {
             QRect r(QPoint(), size());
             r.moveCenter(screen->geometry().center());
-            move(r.topLeft());
+            placeWindow(this, r.topLeft() * devicePixelRatioF(), Anchor::Client);
         }
     }
 };

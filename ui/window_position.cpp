@@ -1,8 +1,15 @@
 #include "ui/window_position.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QVariant>
 #include <QWidget>
+#include <QWindow>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -26,11 +33,26 @@ namespace {
 
 #ifdef PICTOCLIP_X11_POSITION
 
-// The frame's top-left in device pixels: the client's place on the root
-// window less the frame's left and top extents, as the window manager
-// announces them (_NET_FRAME_EXTENTS), else as Qt measured them.
-std::optional<QPoint> x11FramePosition(xcb_connection_t *connection, xcb_window_t window,
-                                       QPoint qtExtents)
+// The atom of `name` where the X server has it, else none (0).
+xcb_atom_t atom(xcb_connection_t *connection, std::string_view name)
+{
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, name.size(), name.data()), nullptr);
+    const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return found;
+}
+
+// Where a window's client area stands on the root window, and the frame's
+// left and top extents where the window manager announces them
+// (_NET_FRAME_EXTENTS), in device pixels.
+struct X11Place {
+    QPoint client;
+    std::optional<QPoint> extents;
+};
+
+// Where `window` stands on the root window.
+std::optional<QPoint> rootPosition(xcb_connection_t *connection, xcb_window_t window)
 {
     xcb_get_geometry_reply_t *geometry =
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
@@ -42,27 +64,84 @@ std::optional<QPoint> x11FramePosition(xcb_connection_t *connection, xcb_window_
         connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr);
     if (!onRoot)
         return std::nullopt;
-    const QPoint client(onRoot->dst_x, onRoot->dst_y);
+    const QPoint at(onRoot->dst_x, onRoot->dst_y);
     free(onRoot);
+    return at;
+}
 
-    QPoint extents = qtExtents;
-    static constexpr std::string_view name = "_NET_FRAME_EXTENTS";
-    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, name.size(), name.data()), nullptr);
-    if (atom && atom->atom != XCB_ATOM_NONE) {
+// The child of the root window that holds `window`: the window manager's
+// frame, or the window itself.
+xcb_window_t topLevelOf(xcb_connection_t *connection, xcb_window_t window)
+{
+    for (;;) {
+        xcb_query_tree_reply_t *tree =
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+        if (!tree)
+            return window;
+        const xcb_window_t parent = tree->parent, root = tree->root;
+        free(tree);
+        if (parent == root || parent == XCB_WINDOW_NONE)
+            return window;
+        window = parent;
+    }
+}
+
+std::optional<X11Place> x11Place(xcb_connection_t *connection, xcb_window_t window)
+{
+    const std::optional<QPoint> client = rootPosition(connection, window);
+    if (!client)
+        return std::nullopt;
+    X11Place place{*client, std::nullopt};
+
+    if (const xcb_atom_t extents = atom(connection, "_NET_FRAME_EXTENTS")) {
         xcb_get_property_reply_t *property = xcb_get_property_reply(
-            connection,
-            xcb_get_property(connection, 0, window, atom->atom, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+            connection, xcb_get_property(connection, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4),
+            nullptr);
         // left, right, top, bottom
         if (property && property->format == 32 && xcb_get_property_value_length(property) == 16) {
             const auto *values = static_cast<const uint32_t *>(xcb_get_property_value(property));
-            extents = QPoint(int(values[0]), int(values[2]));
+            place.extents = QPoint(int(values[0]), int(values[2]));
         }
         free(property);
     }
-    free(atom);
-    return client - extents;
+    return place;
 }
+
+// Whether the window manager says it announces frame extents at all
+// (weston's does not), in its list of what it supports on the root window.
+bool announcesExtents(xcb_connection_t *connection)
+{
+    const xcb_atom_t supported = atom(connection, "_NET_SUPPORTED");
+    const xcb_atom_t extents = atom(connection, "_NET_FRAME_EXTENTS");
+    if (!supported || !extents)
+        return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_get_property_reply_t *property = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, supported, XCB_ATOM_ATOM, 0, 1024),
+        nullptr);
+    bool found = false;
+    if (property && property->format == 32) {
+        const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(property));
+        const int count = xcb_get_property_value_length(property) / 4;
+        found = std::find(atoms, atoms + count, extents) != atoms + count;
+    }
+    free(property);
+    return found;
+}
+
+xcb_connection_t *x11Connection(const QWidget *window)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection() || !window->windowHandle())
+        return nullptr;
+    return x11->connection();
+}
+
+// The frame's offset from the client learned at a showing: a dynamic
+// property of the window.
+constexpr char kLearnedExtents[] = "pictoclipFrameExtents";
+// A frame's left and top are borders and a title bar, never more.
+constexpr int kMostExtent = 128;
 
 #endif
 
@@ -119,23 +198,292 @@ void moveFrame(QWidget *window, QPoint topLeft)
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
 }
 
+void placeWindow(QWidget *window, QPoint topLeft, Anchor anchor)
+{
+    // Windows puts a window where it is asked to.
+    if (anchor == Anchor::Frame)
+        moveFrame(window, topLeft);
+    else
+        window->move(toLogical(window, topLeft));
+}
+
 #else
+
+namespace {
+
+// Watches a window shown after a move until the window manager has framed
+// and placed it: from its first paint to its first move half a second
+// later, its first input, or a move while the user drags. Where the window
+// manager announces no frame extents, the frame's offset is where the client
+// lands less where the frame was put, at the first paint or at the frame's
+// first move. Where `keep` is set, a window the window manager puts
+// elsewhere (awesome places a window once it has shown it) is moved back.
+class FirstShowing : public QObject, public QAbstractNativeEventFilter {
+public:
+    FirstShowing(QWidget *window, QPoint placed, Anchor anchor, bool keep)
+        : QObject(window), window_(window), placed_(placed), anchor_(anchor), keep_(keep)
+    {
+        // One at a time: a later move replaces what an earlier one awaits.
+        for (QObject *earlier : window->findChildren<QObject *>(kName, Qt::FindDirectChildrenOnly))
+            delete earlier;
+        setObjectName(kName);
+        window->installEventFilter(this);
+    }
+    ~FirstShowing() override
+    {
+        if (QCoreApplication *application = QCoreApplication::instance())
+            application->removeNativeEventFilter(this);
+    }
+
+    // A window manager that announces no frame extents may put its frame
+    // in place without a word to the client (weston's does, after it has
+    // shown the window): the frame's first move tells where.
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+#ifdef PICTOCLIP_X11_POSITION
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if (frame_ && !finished_ && type == "xcb_generic_event_t" &&
+            (event->response_type & 0x7F) == XCB_CONFIGURE_NOTIFY &&
+            reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window == frame_)
+            QMetaObject::invokeMethod(
+                this, [this] { frameMoved(); }, Qt::QueuedConnection);
+#else
+        Q_UNUSED(type);
+        Q_UNUSED(message);
+#endif
+        return false;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != window_)
+            return false;
+        switch (event->type()) {
+            case QEvent::Paint:
+                if (!painted_) {
+                    painted_ = true;
+                    paintedAt_ = std::chrono::steady_clock::now();
+                    // After the paint, not inside it.
+                    QMetaObject::invokeMethod(
+                        this, [this] { check(true); }, Qt::QueuedConnection);
+                }
+                break;
+            case QEvent::Move:
+                if (painted_)
+                    QMetaObject::invokeMethod(
+                        this, [this] { moved(); }, Qt::QueuedConnection);
+                break;
+            case QEvent::MouseButtonPress:
+            case QEvent::KeyPress:
+            case QEvent::Hide:
+                done();
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+private:
+    // A move of the window or of its frame: the window manager's, while
+    // it settles the window.
+    void moved()
+    {
+        if (std::chrono::steady_clock::now() - paintedAt_ > kSettling)
+            done();
+        else
+            check(false);
+    }
+
+    // The window manager's placement, unless the user drags the window
+    // already.
+    void frameMoved()
+    {
+#ifdef PICTOCLIP_X11_POSITION
+        if (xcb_connection_t *connection = x11Connection(window_); connection && !finished_) {
+            const auto place = x11Place(connection, xcb_window_t(window_->winId()));
+            if (place && !buttonHeld(connection))
+                learn(connection, *place, false);
+        }
+#endif
+        done();
+    }
+
+    void check(bool first)
+    {
+        if (finished_)
+            return;
+#ifdef PICTOCLIP_X11_POSITION
+        if (xcb_connection_t *connection = x11Connection(window_)) {
+            if (const auto place = x11Place(connection, xcb_window_t(window_->winId()))) {
+                if (!first && buttonHeld(connection))
+                    return done();
+                // What the window manager does to a window as it frames and
+                // places it comes as moves: at the first paint it may not
+                // be there yet (weston's puts it in place later, awesome
+                // adds its title bar later). The window is not fought for.
+                const bool announces = announcesExtents(connection);
+                if (first && !announces)
+                    watchFrame(connection);
+                learn(connection, *place, announces);
+                if (keep_ && !first && announces && place->extents && misplaced(*place) &&
+                    ++putBacks_ <= kMostPutBacks)
+                    putBack(*place);
+                return;
+            }
+        }
+#endif
+        Q_UNUSED(first);
+        done();
+    }
+
+    void done()
+    {
+        finished_ = true;
+        window_->removeEventFilter(this);
+        deleteLater();
+    }
+
+#ifdef PICTOCLIP_X11_POSITION
+    QPoint extentsOf(const X11Place &place) const
+    {
+        if (const QVariant learned = window_->property(kLearnedExtents); learned.isValid())
+            return learned.toPoint();
+        return place.extents.value_or(QPoint());
+    }
+
+    // The frame's offset is where the client landed less where the frame
+    // was put, where the window manager announces no extents (within a
+    // frame's size: a window put further off was moved). Where it announces
+    // them, they may count an invisible shadow as frame while the visible
+    // frame is put where asked (weston 14's do): a window that lands nearer
+    // than they say, once its frame stands as they say, tells the offset
+    // that counts. One that lands further off was moved (kept on the
+    // screen, say), and tells nothing.
+    void learn(xcb_connection_t *connection, const X11Place &place, bool announces)
+    {
+        const QPoint offset = place.client - placed_;
+        if (anchor_ != Anchor::Frame || offset.x() < 0 || offset.y() < 0)
+            return;
+        if (!announces) {
+            if (offset.x() <= kMostExtent && offset.y() <= kMostExtent)
+                window_->setProperty(kLearnedExtents, offset);
+            return;
+        }
+        const std::optional<QPoint> extents = place.extents;
+        if (!extents || offset.x() > extents->x() || offset.y() > extents->y())
+            return;
+        const xcb_window_t client = xcb_window_t(window_->winId());
+        const std::optional<QPoint> frame =
+            rootPosition(connection, topLevelOf(connection, client));
+        if (!frame || place.client - *frame != *extents)
+            return;  // not framed as announced yet
+        window_->setProperty(kLearnedExtents, offset == *extents ? QVariant() : QVariant(offset));
+    }
+
+    QPoint clientTarget(const X11Place &place) const
+    {
+        return anchor_ == Anchor::Frame ? placed_ + extentsOf(place) : placed_;
+    }
+
+    bool misplaced(const X11Place &place) const
+    {
+        return (place.client - clientTarget(place)).manhattanLength() > 1;
+    }
+
+    // By the client's geometry, which Qt sends as it is, whatever it makes
+    // of the frame.
+    void putBack(const X11Place &place)
+    {
+        window_->setGeometry(QRect(toLogical(window_, clientTarget(place)), window_->size()));
+    }
+
+    // Has the X server report the moves of the window manager's frame
+    // around the window: the top-level window that holds it.
+    void watchFrame(xcb_connection_t *connection)
+    {
+        const xcb_window_t window = topLevelOf(connection, xcb_window_t(window_->winId()));
+        if (window == xcb_window_t(window_->winId()))
+            return;
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection);
+        frame_ = window;
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    // Whether a pointer button is down: the window manager moves a window
+    // the user drags.
+    static bool buttonHeld(xcb_connection_t *connection)
+    {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_query_pointer_reply_t *pointer =
+            xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr);
+        const bool held = pointer && (pointer->mask &
+                                      (XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3));
+        free(pointer);
+        return held;
+    }
+#endif
+
+    static constexpr char kName[] = "pictoclipFirstShowing";
+    // How long after its first paint a move is the window manager's placement.
+    static constexpr std::chrono::milliseconds kSettling{500};
+    static constexpr int kMostPutBacks = 3;
+    QWidget *window_;
+    QPoint placed_;
+    Anchor anchor_;
+    bool keep_;
+    bool painted_ = false;
+    bool finished_ = false;
+#ifdef PICTOCLIP_X11_POSITION
+    xcb_window_t frame_ = XCB_WINDOW_NONE;
+#endif
+    int putBacks_ = 0;
+    std::chrono::steady_clock::time_point paintedAt_;
+};
+
+// Moves as asked, and settles the place once shown.
+void moveAndSettle(QWidget *window, QPoint topLeft, Anchor anchor, bool keep)
+{
+    if (anchor == Anchor::Frame)
+        window->move(toLogical(window, topLeft));
+    else
+        window->setGeometry(QRect(toLogical(window, topLeft), window->size()));
+    if (!window->windowHandle() || !window->windowHandle()->isExposed()) {
+#ifdef PICTOCLIP_X11_POSITION
+        window->setProperty(kLearnedExtents, QVariant());  // learned anew at this showing
+#endif
+        new FirstShowing(window, topLeft, anchor, keep);
+    }
+}
+
+}  // namespace
 
 void moveFrame(QWidget *window, QPoint topLeft)
 {
-    window->move(toLogical(window, topLeft));
+    moveAndSettle(window, topLeft, Anchor::Frame, false);
+}
+
+void placeWindow(QWidget *window, QPoint topLeft, Anchor anchor)
+{
+    moveAndSettle(window, topLeft, anchor, true);
 }
 
 QPoint framePosition(const QWidget *window)
 {
 #ifdef PICTOCLIP_X11_POSITION
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 && x11->connection() && window->isVisible() && window->windowHandle()) {
-        const qreal ratio = window->devicePixelRatioF();
-        const QPoint qtExtents = (window->geometry().topLeft() - window->pos()) * ratio;
-        if (const auto frame =
-                x11FramePosition(x11->connection(), xcb_window_t(window->winId()), qtExtents))
-            return *frame;
+    xcb_connection_t *connection = window->isVisible() ? x11Connection(window) : nullptr;
+    if (connection) {
+        if (const auto place = x11Place(connection, xcb_window_t(window->winId()))) {
+            if (const QVariant learned = window->property(kLearnedExtents); learned.isValid())
+                return place->client - learned.toPoint();
+            if (place->extents)
+                return place->client - *place->extents;
+            const qreal ratio = window->devicePixelRatioF();
+            return place->client - (window->geometry().topLeft() - window->pos()) * ratio;
+        }
     }
 #endif
     return toDevice(window, window->pos());

@@ -12,5 +12,16 @@ class QWidget;
 // rectangle as GetWindowRect reports it.
 QPoint framePosition(const QWidget *window);
 
-// Moves the window so that framePosition() reads `topLeft`.
+// Moves the window so that framePosition() reads `topLeft`. Where the X
+// window manager announces no frame extents (weston's), the first showing
+// after this learns the frame's offset from where the client lands.
 void moveFrame(QWidget *window, QPoint topLeft);
+
+// What of a window placeWindow() puts at a place.
+enum class Anchor { Frame, Client };
+
+// Moves a window about to be shown so that its frame (as moveFrame()) or
+// its client area stands at `topLeft`, in device pixels, and moves it there
+// again once shown should the window manager have put it elsewhere
+// (awesome puts a new window where it overlaps no other).
+void placeWindow(QWidget *window, QPoint topLeft, Anchor anchor);

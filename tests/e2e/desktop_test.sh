@@ -23,6 +23,23 @@ frame_moved() {  # frame_moved WINDOW FRAME_X FRAME_Y
     [[ "$((X - FRAME_LEFT)) $((Y - FRAME_TOP))" != "$2 $3" ]]
 }
 wm=${E2E_WM:-openbox}
+# The height of awesome's panel across the top of the screen.
+panel_height() {
+    xwininfo -root -tree | awk '/"Awesome drawin"/ {
+        split($(NF - 1), g, "[x+]"); if (g[1] == 1024 && g[3] == 0 && g[4] == 0) { print g[2]; exit } }'
+}
+# Drags the window whose geometry read_geometry last read by its title bar,
+# as a user does. (awesome's title bar holds its buttons from the middle on.)
+drag_by_title_bar() {
+    local grab_x=$((X + WIDTH / 2))
+    [[ $wm == awesome ]] && grab_x=$((X + WIDTH / 4))
+    xdotool mousemove "$grab_x" $((Y - FRAME_TOP / 2)) mousedown 1
+    for step in 1 2 3 4 5 6 7 8 9 10; do
+        xdotool mousemove_relative -- 10 5
+        sleep 0.05
+    done
+    xdotool mouseup 1
+}
 
 # A box of ours (titled with the application title) is transient for the
 # main window, so that every window manager stacks it above that window.
@@ -87,9 +104,10 @@ check "About placed centred on the screen" "yes yes" \
 click_at $((8 + 16)) $((8 + 20))  # st1, blocked by the modal window
 read_geometry "$about"
 placed="$((X - FRAME_LEFT)) $((Y - FRAME_TOP))"
-xdotool windowmove "$about" 40 50
+drag_by_title_bar
 wait_for 10 frame_moved "$about" $placed
 moved="$((X - FRAME_LEFT)) $((Y - FRAME_TOP))"
+check "the title-bar drag moved About" yes "$(yes_no test "$moved" != "$placed")"
 xdotool key Escape
 wait_for 10 no_window 'About PictoClip'
 check "Escape closes About" yes "$(yes_no no_window 'About PictoClip')"
@@ -135,8 +153,12 @@ frame_at() { echo "$((X - FRAME_LEFT)),$((Y - FRAME_TOP))"; }
 for place in "300 300" "100 120" "-20 -10"; do
     read -r left top <<<"$place"
     expected="$left,$top"
-    # These keep a window's frame on the screen.
-    [[ $left -lt 0 && ($wm == fluxbox || $wm == xfwm4) ]] && expected="0,0"
+    # These keep a window's frame on the screen, awesome's below its panel.
+    if [[ $left -lt 0 && $wm =~ ^(fluxbox|xfwm4|xfwm4-compositing|metacity)$ ]]; then
+        expected="0,0"
+    elif [[ $left -lt 0 && $wm == awesome ]]; then
+        expected="0,$(panel_height)"
+    fi
     ini_at "$left" "$top" >/dev/null
     cp "$e2e_work/expected" "$ini"
     places=()
@@ -155,12 +177,7 @@ done
 ini_at 300 300 >/dev/null
 cp "$e2e_work/expected" "$ini"
 launch "$app_dir/PictoClip"
-xdotool mousemove $((X + WIDTH / 2)) $((Y - FRAME_TOP / 2)) mousedown 1
-for step in 1 2 3 4 5 6 7 8 9 10; do
-    xdotool mousemove_relative -- 10 5
-    sleep 0.05
-done
-xdotool mouseup 1
+drag_by_title_bar
 wait_for 10 frame_moved "$win" 300 300
 dragged=$(frame_at)
 # (How far depends on the window manager's drag threshold.)

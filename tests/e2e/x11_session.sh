@@ -1,5 +1,6 @@
 # Sourced by the desktop tests: a private Xvfb on a free display with a
-# window manager (openbox, or the one $E2E_WM names: icewm, fluxbox, xfwm4),
+# window manager (openbox, or the one $E2E_WM names: icewm, fluxbox, xfwm4,
+# xfwm4-compositing, awesome, metacity),
 # both stopped (by process id) when the test exits, and small helpers.
 
 e2e_pids=()
@@ -90,13 +91,19 @@ a11y_bus() {
         --method org.a11y.Bus.GetAddress 2>/dev/null | sed -n "s/^('\(.*\)',)\$/\1/p"
 }
 
-start_x() {
-    rm -f "$e2e_work/display" "$e2e_work/wm-ready"  # from an earlier session
+# An Xvfb of 1024 x 768 on a free display, which DISPLAY then names.
+start_xvfb() {
+    rm -f "$e2e_work/display"  # from an earlier session
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$e2e_work/display" \
         >"$e2e_work/xvfb.log" 2>&1 &
     e2e_pids+=($!)
     wait_for 20 test -s "$e2e_work/display" || { echo "Xvfb did not start"; exit 1; }
     export DISPLAY=":$(head -n 1 "$e2e_work/display")"
+}
+
+start_x() {
+    rm -f "$e2e_work/wm-ready"  # from an earlier session
+    start_xvfb
     local wm=${E2E_WM:-openbox}
     case $wm in
         # openbox runs its startup command once it manages windows; its root
@@ -105,10 +112,16 @@ start_x() {
         icewm) icewm ;;
         fluxbox) fluxbox ;;
         # Its settings come from xfconfd, over a session bus.
-        xfwm4)
+        xfwm4 | xfwm4-compositing)
             [[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || start_session_bus
-            xfwm4 --compositor=off --sm-client-disable
+            local compositor=off
+            [[ $wm == xfwm4-compositing ]] && compositor=on
+            xfwm4 --compositor=$compositor --sm-client-disable
             ;;
+        # With its own default configuration: a panel at the top, floating
+        # windows.
+        awesome) awesome ;;
+        metacity) metacity ;;
         *) echo "unknown window manager $wm"; exit 1 ;;
     esac >"$e2e_work/wm.log" 2>&1 &
     e2e_pids+=($!)
@@ -228,7 +241,11 @@ click_at() {
     xdotool mousemove $(at "$1" "$2") click 1
 }
 exited() { ! kill -0 "$app_pid" 2>/dev/null; }
+# The window manager's key for closing the active window.
 close_request() {
     xdotool windowactivate --sync "$win" 2>/dev/null
-    xdotool key --clearmodifiers alt+F4
+    case ${E2E_WM:-openbox} in
+        awesome) xdotool key --clearmodifiers super+shift+c ;;
+        *) xdotool key --clearmodifiers alt+F4 ;;
+    esac
 }

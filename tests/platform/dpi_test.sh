@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Starts PictoClip on a real X screen at several resolutions, set through
-# Xft.dpi as desktops set it, and checks the client areas in screen pixels
-# against the scaling rule: the window font at 13 px x dpi / 120, its text
-# cell measured at that size, every design length times cell / 16; and runs
-# the window test of the controls' own fonts on the same screens.
+# Xft.dpi as desktops set it (and once through Qt's own scale factor), and
+# checks the client areas in screen pixels against the scaling rule: the
+# window font at 13 px x dpi / 120, its text cell measured at that size,
+# every design length times cell / 16; and runs the window tests of the
+# controls' own fonts and of the captions' room on the same screens.
 # usage: dpi_test.sh PATH_TO_PictoClip PATH_TO_ui_tests
 set -uo pipefail
 source "$(dirname "$0")/../e2e/x11_session.sh"
@@ -38,38 +39,50 @@ fits_rule() {  # fits_rule DEVICE DESIGN CELL
         print (diff <= 1 ? "yes" : "no (rule " want ")") }'
 }
 
-# dpi, window font in pixels, its cell height in pixels
-while read -r dpi font_px cell; do
+# Runs window tests on this screen: check_window_tests DESCRIPTION ui_tests FILTER
+check_window_tests() {
+    "$2" --gtest_filter="$3" >"$e2e_work/window.log" 2>&1
+    local status=$?
+    ((status == 0)) || grep -B1 -A6 "Failure" "$e2e_work/window.log"
+    check "$1" 0 "$status"
+}
+
+# dpi, Qt's scale factor, window font in screen pixels, its cell height in
+# screen pixels
+while read -r dpi factor font_px cell; do
     echo "Xft.dpi: $dpi" | xrdb -override
+    export QT_SCALE_FACTOR=$factor
+    at="$dpi dpi"
+    [[ $factor == 1 ]] || at="$at, scale factor $factor"
     launch "$app_dir/PictoClip"
-    check "$dpi dpi ($font_px px font, cell $cell): main width $WIDTH" yes \
+    check "$at ($font_px px font, cell $cell): main width $WIDTH" yes \
         "$(fits_rule "$WIDTH" 248 "$cell")"
     # The stored place is in the screen's pixels, whatever Qt's logical ones.
-    check "$dpi dpi: the frame stands at the stored place" "30 30" \
+    check "$at: the frame stands at the stored place" "30 30" \
         "$((X - FRAME_LEFT)) $((Y - FRAME_TOP))"
-    check "$dpi dpi: main height $HEIGHT" yes "$(fits_rule "$HEIGHT" 195 "$cell")"
+    check "$at: main height $HEIGHT" yes "$(fits_rule "$HEIGHT" 195 "$cell")"
 
     click_at $((4 + 12)) $((155 + 4 + 16))  # btnHelp
     wait_for 10 has_window 'About PictoClip' || { echo "About did not open"; exit 1; }
     read_geometry "$(window_named 'About PictoClip')"
-    check "$dpi dpi: About width $WIDTH" yes "$(fits_rule "$WIDTH" 471 "$cell")"
-    check "$dpi dpi: About height $HEIGHT" yes "$(fits_rule "$HEIGHT" 315 "$cell")"
+    check "$at: About width $WIDTH" yes "$(fits_rule "$WIDTH" 471 "$cell")"
+    check "$at: About height $HEIGHT" yes "$(fits_rule "$HEIGHT" 315 "$cell")"
 
     xdotool key Escape
     wait_for 10 no_window 'About PictoClip'
     close_request
     wait_for 10 exited
-    check "$dpi dpi: the place is stored as it was read" "$(printf %q "$stored")" \
+    check "$at: the place is stored as it was read" "$(printf %q "$stored")" \
         "$(file_bytes "$app_dir/pictoclip.ini")"
 
-    "$2" --gtest_filter=MainWindowTest.OwnFontsScaleWithTheWindow >"$e2e_work/fonts.log" 2>&1
-    status=$?
-    ((status == 0)) || grep -A4 "Failure" "$e2e_work/fonts.log"
-    check "$dpi dpi: the controls' own fonts scale with the window" 0 "$status"
+    check_window_tests "$at: the controls' own fonts scale with the window" "$2" \
+        MainWindowTest.OwnFontsScaleWithTheWindow
+    check_window_tests "$at: every caption stays inside its control" "$2" 'CaptionFitTest.*'
 done <<'TABLE'
-96 10 11
-120 13 15
-144 16 17
-192 21 23
+96 1 10 11
+120 1 13 15
+144 1 16 17
+192 1 21 23
+96 1.5 16 17
 TABLE
 finish
