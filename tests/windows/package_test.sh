@@ -2,23 +2,28 @@
 # Packs the portable folder, unzips it into a wine prefix that sees nothing of
 # this machine (no drive for its root, nothing on the PATH), and runs the
 # program from there on a private X server, checking it as Windows reports it.
-# usage: package_test.sh BUILD_DIR WIN_PROBE.EXE
+# usage: package_test.sh BUILD_DIR WIN_PROBE.EXE [ZIP]
+# With ZIP, that package is tested (one packed where another wine runs)
+# rather than one packed from BUILD_DIR.
 set -uo pipefail
 source "$(dirname "$0")/../e2e/x11_session.sh"
 source "$(dirname "$0")/wine_prefix.sh"
 palette_header="$(dirname "$0")/../../core/palette.h"
 build_dir=$1
 probe_exe=$2
+zip=${3:+$(realpath "$3")}
 
-export WINEPREFIX="$build_dir/wine/package" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$(wine_prefix_path "$build_dir" package) WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export LC_ALL=C.UTF-8
 unset WINEPATH
 stop_wine() { wineserver --kill 2>/dev/null || true; }
 trap 'stop_wine; e2e_cleanup' EXIT
 
-cpack --config "$build_dir/CPackConfig.cmake" -G ZIP -B "$e2e_work/package" >"$e2e_work/cpack.log" 2>&1 ||
-    { cat "$e2e_work/cpack.log"; exit 1; }
-zip=$(ls "$e2e_work"/package/PictoClip-*-win64.zip)
+if [[ -z $zip ]]; then
+    cpack --config "$build_dir/CPackConfig.cmake" -G ZIP -B "$e2e_work/package" >"$e2e_work/cpack.log" 2>&1 ||
+        { cat "$e2e_work/cpack.log"; exit 1; }
+    zip=$(ls "$e2e_work"/package/PictoClip-*-win64.zip)
+fi
 folder=$(basename "$zip" .zip)
 
 start_x
@@ -32,6 +37,7 @@ rm -rf "$drive_c/$folder" "$drive_c/probe"
 mkdir -p "$drive_c/probe"
 cp "$probe_exe" "$drive_c/probe/win_probe.exe"
 install_wine_fonts
+set_wine_resolution 96
 
 e2e_launch_seconds=60
 app_dir="$drive_c/$folder"
@@ -40,7 +46,7 @@ ini="$app_dir/pictoclip.ini"
 probe() { wine 'C:\probe\win_probe.exe' "$@" 2>/dev/null | tr -d '\r'; }
 
 check "folder holds the program, Qt and the runtime" \
-    "PictoClip.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll platforms/qwindows.dll styles/qwindowsvistastyle.dll" \
+    "PictoClip.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll platforms/qwindows.dll styles/qmodernwindowsstyle.dll" \
     "$(cd "$app_dir" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"
 
 # Wine empties the clipboard when its last process ends (Windows keeps it),
@@ -168,12 +174,14 @@ check "unmoved window stores the same place" \
     "$(printf %q $'[Form]\r\nLeft=100\r\nTop=120\r\n[Font]\r\nSize=24\r\n')" "$(file_bytes "$ini")"
 
 # The launcher's show request (3 = SW_SHOWMAXIMIZED, 7 = SW_SHOWMINNOACTIVE).
-# Windows maximises a window without a maximise box; wine's X driver then
+# Windows maximises a window without a maximise box. Wine 8's X driver then
 # drops the state again, since openbox will not maximise a fixed-size window,
-# but the window stays where maximising put it: its border past the corner.
+# but the window stays where maximising put it, in the screen's corner rather
+# than at its stored place; wine 10 keeps the state.
 launch wine 'C:\probe\win_probe.exe' start 3 "$exe"
 read -r left top _ <<<"$(probe rect PictoClip)"
-check "placed as maximised when the launcher asks" yes "$(yes_no test $((left < 0 && top < 0)) = 1)"
+check "maximised when the launcher asks" yes \
+    "$(yes_no test "$(probe state PictoClip)" = maximized -o $((left <= 0 && top <= 0)) = 1)"
 close_request
 wait_for 20 exited
 (wine 'C:\probe\win_probe.exe' start 7 "$exe" >/dev/null 2>&1) &

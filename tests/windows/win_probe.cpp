@@ -4,6 +4,7 @@
 //   win_probe style TITLE         window style, in hex
 //   win_probe exstyle TITLE       extended window style, in hex
 //   win_probe state TITLE         "maximized", "minimized" or "normal"
+//   win_probe dpi TITLE           the window's resolution, in dots per inch
 //   win_probe owner TITLE         title of the owner window, or "(none)"
 //   win_probe taskbar TITLE       for each window of TITLE's program that the
 //                                 taskbar gives a button: its title and state
@@ -19,6 +20,9 @@
 // A window is the visible top-level one whose title is exactly TITLE, and of
 // several, one that has a size: the program's window that holds its taskbar
 // button has none and shares its title with the program's boxes.
+#ifndef _WIN32_WINNT
+#define _WIN32_WINNT 0x0A00
+#endif
 #include <windows.h>
 
 #include <cstdio>
@@ -101,6 +105,9 @@ int fail(const char *what)
 
 int wmain(int argc, wchar_t *argv[])
 {
+    // Places and sizes in the screen's own pixels: Windows scales them for a
+    // program that does not say it follows the resolution.
+    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     if (argc < 2)
         return fail("no command");
     const std::wstring command = argv[1];
@@ -176,6 +183,8 @@ int wmain(int argc, wchar_t *argv[])
         std::printf("%08lx\n", static_cast<unsigned long>(GetWindowLongW(window, GWL_EXSTYLE)));
     } else if (command == L"state") {
         std::printf("%s\n", stateOf(window));
+    } else if (command == L"dpi") {
+        std::printf("%u\n", GetDpiForWindow(window));
     } else if (command == L"owner") {
         HWND owner = GetWindow(window, GW_OWNER);
         std::printf("%s\n", owner ? narrow(titleOf(owner)).c_str() : "(none)");
