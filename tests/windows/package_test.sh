@@ -164,15 +164,6 @@ check "settings written beside the program" \
     "$(printf %q $'[Form]\r\nLeft=300\r\nTop=300\r\n[Font]\r\nSize=24\r\n')" "$(file_bytes "$ini")"
 check "snippet outlives the program" "$snippet" "$(probe text)"
 
-# A stored place is the outer rectangle's, and an unmoved window writes it back.
-printf '[Form]\r\nLeft=100\r\nTop=120\r\n[Font]\r\nSize=24\r\n' >"$ini"
-launch wine "$exe"
-check "stored place restored" "100 120" "$(probe rect PictoClip | cut -d' ' -f1,2)"
-close_request
-wait_for 20 exited
-check "unmoved window stores the same place" \
-    "$(printf %q $'[Form]\r\nLeft=100\r\nTop=120\r\n[Font]\r\nSize=24\r\n')" "$(file_bytes "$ini")"
-
 # The launcher's show request (3 = SW_SHOWMAXIMIZED, 7 = SW_SHOWMINNOACTIVE).
 # Windows maximises a window without a maximise box. Wine 8's X driver then
 # drops the state again, since openbox will not maximise a fixed-size window,
@@ -212,4 +203,30 @@ wait_for 20 exited
 check "restored program closes" yes "$(yes_no exited)"
 
 finish_session
+
+# A stored place is the outer rectangle's, and an unmoved window writes it
+# back, at every resolution: at 125 % and 150 % Qt's whole logical pixels
+# miss some screen pixels.
+ini_of() { printf '[Form]\r\nLeft=%d\r\nTop=%d\r\n[Font]\r\nSize=%d\r\n' "$1" "$2" "${3:-24}"; }
+for dpi in 96 120 144 192; do
+    set_wine_resolution "$dpi"
+    rm -f "$ini"
+    launch wine "$exe"
+    check "$dpi dpi: the window at $dpi dpi" "$dpi" "$(probe dpi PictoClip)"
+    check "$dpi dpi: first start at the default place" "300 300" "$(probe rect PictoClip | cut -d' ' -f1,2)"
+    close_request
+    wait_for 20 exited
+    check "$dpi dpi: the default place stored" "$(ini_of 300 300 20 | file_bytes /dev/stdin)" "$(file_bytes "$ini")"
+    for place in "0 0" "2 2" "101 57"; do
+        read -r left top <<<"$place"
+        ini_of "$left" "$top" >"$ini"
+        launch wine "$exe"
+        check "$dpi dpi: stored place $left,$top restored" "$left $top" \
+            "$(probe rect PictoClip | cut -d' ' -f1,2)"
+        close_request
+        wait_for 20 exited
+        check "$dpi dpi: unmoved window stores $left,$top again" \
+            "$(ini_of "$left" "$top" | file_bytes /dev/stdin)" "$(file_bytes "$ini")"
+    done
+done
 finish
