@@ -53,7 +53,7 @@ check "folder holds the program, Qt and the runtime" \
 # so one waits throughout to keep the session.
 (wine 'C:\probe\win_probe.exe' wait 'C:\probe\end' >/dev/null 2>&1) &
 e2e_pids+=($!)
-finish_session() { touch "$drive_c/probe/end" "$drive_c/probe/release"; }
+finish_session() { touch "$drive_c/probe/end" "$drive_c/probe/release" "$drive_c/probe/iconless-end"; }
 
 # The titles of the X windows that a taskbar would list.
 x_taskbar() {
@@ -64,6 +64,11 @@ x_taskbar() {
     done
 }
 top_most() { (($((16#$(probe exstyle "$1"))) & 0x8)) && echo yes || echo no; }
+# The icon the window titled $1 shows on the X side. Wine gives a window
+# without any icon its own logo there, where Windows draws none: the same as
+# a window of a class without an icon shows.
+x_icon() { xprop -id "$(window_named "$1")" _NET_WM_ICON 2>/dev/null | md5sum; }
+shows_no_icon() { [[ $(x_icon "$1") == "$iconless" ]] && echo yes || echo no; }
 click_tile_st1() { click_at $((8 + 16)) $((8 + 20)); }
 click_copy() { click_at $((152 + 45)) $((155 + 4 + 16)); }
 click_help() { click_at $((4 + 12)) $((155 + 4 + 16)); }
@@ -107,6 +112,11 @@ check "every tile measured" 18 "$(grep -c . <<<"$faces")"
 check "every tile draws its symbol" "" "$(awk '$2 < 20 { printf "%s ", $1 }' <<<"$faces")"
 check "no two tiles look alike" "" "$(awk 'seen[$3]++ { printf "%s ", $1 }' <<<"$faces")"
 
+(wine 'C:\probe\win_probe.exe' iconless 'C:\probe\iconless-end' >/dev/null 2>&1) &
+e2e_pids+=($!)
+wait_for 20 has_window 'no icon' || { echo "no window without an icon"; exit 1; }
+iconless=$(x_icon 'no icon')
+
 # A copy while another program holds the clipboard open.
 click_tile_st1
 click_copy
@@ -123,6 +133,7 @@ click_copy
 wait_for 10 has_window Pictoclip
 check "error box when the clipboard is held" yes "$(yes_no has_window Pictoclip)"
 check "error box owned by the main window" PictoClip "$(probe owner Pictoclip)"
+check "error box without an icon" yes "$(shows_no_icon Pictoclip)"
 check "main window not top-most under the error box" no "$(top_most PictoClip)"
 xdotool key Return
 wait_for 10 no_window Pictoclip
@@ -134,6 +145,7 @@ check "main window top-most after the box" yes "$(top_most PictoClip)"
 click_help
 wait_for 10 has_window 'About PictoClip'
 check "About window owned by the main window" PictoClip "$(probe owner 'About PictoClip')"
+check "About without an icon" yes "$(shows_no_icon 'About PictoClip')"
 check "main window not top-most under About" no "$(top_most PictoClip)"
 xdotool windowmove "$(window_named 'About PictoClip')" 40 50
 sleep 0.3
@@ -146,6 +158,7 @@ wait_for 10 has_window 'About PictoClip'
 check "About reopens where it was moved" "$moved" "$(probe rect 'About PictoClip')"
 xdotool key Escape
 wait_for 10 no_window 'About PictoClip'
+touch "$drive_c/probe/iconless-end"
 
 # A bad size keeps the window open after the error box; fixing it closes.
 type_size abc

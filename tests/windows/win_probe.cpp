@@ -11,6 +11,8 @@
 //   win_probe foreground          title of the foreground window, or "(none)"
 //   win_probe hold FILE           holds the clipboard open until FILE exists
 //   win_probe wait FILE           waits until FILE exists
+//   win_probe iconless FILE       shows a window titled "no icon" whose class
+//                                 has none either, until FILE exists
 //   win_probe text                the clipboard's plain text
 //   win_probe formats             the formats put on the clipboard: standard
 //                                 ones by number, registered ones by name
@@ -95,6 +97,17 @@ BOOL CALLBACK collectButton(HWND window, LPARAM data)
     return TRUE;
 }
 
+// Runs the window's messages until `file` exists.
+void showUntil(HWND window, const wchar_t *file)
+{
+    ShowWindow(window, SW_SHOWNA);
+    SetTimer(window, 1, 50, nullptr);
+    MSG msg;
+    while (GetFileAttributesW(file) == INVALID_FILE_ATTRIBUTES && GetMessageW(&msg, nullptr, 0, 0))
+        DispatchMessageW(&msg);
+    DestroyWindow(window);
+}
+
 int fail(const char *what)
 {
     std::printf("error: %s\n", what);
@@ -151,6 +164,23 @@ int wmain(int argc, wchar_t *argv[])
         while (GetFileAttributesW(argv[2]) == INVALID_FILE_ATTRIBUTES) Sleep(50);
         if (hold)
             CloseClipboard();
+        return 0;
+    }
+    if (command == L"iconless" && argc == 3) {
+        WNDCLASSW windowClass = {};
+        windowClass.lpfnWndProc = DefWindowProcW;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"win_probe_iconless";
+        if (!RegisterClassW(&windowClass))
+            return fail("cannot register the window class");
+        HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"no icon",
+                                      WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0, 0, 200, 100,
+                                      nullptr, nullptr, windowClass.hInstance, nullptr);
+        if (!window)
+            return fail("cannot create the window");
+        std::printf("shown\n");
+        std::fflush(stdout);
+        showUntil(window, argv[2]);
         return 0;
     }
     if (command == L"start" && argc == 4) {
