@@ -101,6 +101,8 @@ style=$((16#$(probe style PictoClip)))
 check "no sizing border, no minimise or maximise box" 0 $((style & 0x00070000))
 check "a single border and a title bar" $((0x00C00000)) $((style & 0x00C00000))
 check "main window top-most" yes "$(top_most PictoClip)"
+# Qt's own call, which nothing in the manifest overrides.
+check "main window follows the resolution per monitor" per-monitor "$(probe awareness PictoClip)"
 check "one taskbar button, titled as the application" "Pictoclip normal" "$(probe taskbar PictoClip)"
 check "main window owned by the button's window" Pictoclip "$(probe owner PictoClip)"
 check "X taskbar shows the same button" Pictoclip "$(x_taskbar)"

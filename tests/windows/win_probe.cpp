@@ -5,6 +5,8 @@
 //   win_probe exstyle TITLE       extended window style, in hex
 //   win_probe state TITLE         "maximized", "minimized" or "normal"
 //   win_probe dpi TITLE           the window's resolution, in dots per inch
+//   win_probe awareness TITLE     how the window follows the resolution:
+//                                 "per-monitor", "system" or "unaware"
 //   win_probe owner TITLE         title of the owner window, or "(none)"
 //   win_probe taskbar TITLE       for each window of TITLE's program that the
 //                                 taskbar gives a button: its title and state
@@ -215,6 +217,13 @@ int wmain(int argc, wchar_t *argv[])
         std::printf("%s\n", stateOf(window));
     } else if (command == L"dpi") {
         std::printf("%u\n", GetDpiForWindow(window));
+    } else if (command == L"awareness") {
+        const DPI_AWARENESS awareness =
+            GetAwarenessFromDpiAwarenessContext(GetWindowDpiAwarenessContext(window));
+        std::printf("%s\n", awareness == DPI_AWARENESS_PER_MONITOR_AWARE ? "per-monitor"
+                            : awareness == DPI_AWARENESS_SYSTEM_AWARE    ? "system"
+                            : awareness == DPI_AWARENESS_UNAWARE         ? "unaware"
+                                                                         : "other");
     } else if (command == L"owner") {
         HWND owner = GetWindow(window, GW_OWNER);
         std::printf("%s\n", owner ? narrow(titleOf(owner)).c_str() : "(none)");
