@@ -53,7 +53,9 @@ check "folder holds the program, Qt and the runtime" \
 # so one waits throughout to keep the session.
 (wine 'C:\probe\win_probe.exe' wait 'C:\probe\end' >/dev/null 2>&1) &
 e2e_pids+=($!)
-finish_session() { touch "$drive_c/probe/end" "$drive_c/probe/release" "$drive_c/probe/iconless-end"; }
+finish_session() {
+    touch "$drive_c/probe/"{end,release,iconless-end,glance-end}
+}
 
 # The titles of the X windows that a taskbar would list.
 x_taskbar() {
@@ -143,6 +145,22 @@ touch "$drive_c/probe/release"
 wait_for 20 bash -c "! kill -0 $hold_pid 2>/dev/null"
 check "clipboard keeps its old content" "$snippet" "$(probe text)"
 check "main window top-most after the box" yes "$(top_most PictoClip)"
+
+# Clipboard history, the cloud clipboard and Remote Desktop open the
+# clipboard for a moment after every change; copies in quick succession wait
+# that out. Had one failed, its error box would keep the last copy from
+# reaching the clipboard.
+(wine 'C:\probe\win_probe.exe' glance 'C:\probe\glance-end' >"$e2e_work/glance.log" 2>&1) &
+e2e_pids+=($!)
+wait_for 20 grep -q glancing "$e2e_work/glance.log" || { echo "nothing glances at the clipboard"; exit 1; }
+click_tile_st1
+xdotool mousemove $(at $((152 + 45)) $((155 + 4 + 16))) click --repeat 5 --delay 20 1
+click_at $((168 + 16)) $((56 + 20))  # StaticText15
+click_copy
+snippet="<font style='font-size:20pt;font-family:Symbol'>&#169;</font>"
+check_soon "quick copies, each after the clipboard was glanced at" "$snippet" probe text
+check "no error box for a glance at the clipboard" no "$(yes_no has_window Pictoclip)"
+touch "$drive_c/probe/glance-end"
 
 click_help
 wait_for 10 has_window 'About PictoClip'

@@ -13,6 +13,9 @@
 //   win_probe foreground          title of the foreground window, or "(none)"
 //   win_probe hold FILE           holds the clipboard open until FILE exists
 //   win_probe wait FILE           waits until FILE exists
+//   win_probe glance FILE         opens the clipboard for 30 ms after every
+//                                 change, as clipboard history does, until
+//                                 FILE exists
 //   win_probe iconless FILE       shows a window titled "no icon" whose class
 //                                 has none either, until FILE exists
 //   win_probe text                the clipboard's plain text
@@ -99,10 +102,19 @@ BOOL CALLBACK collectButton(HWND window, LPARAM data)
     return TRUE;
 }
 
-// Runs the window's messages until `file` exists.
-void showUntil(HWND window, const wchar_t *file)
+LRESULT CALLBACK glanceAtChanges(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    ShowWindow(window, SW_SHOWNA);
+    if (message == WM_CLIPBOARDUPDATE && OpenClipboard(window)) {
+        Sleep(30);
+        CloseClipboard();
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// Runs the window's messages until `file` exists.
+void runUntil(HWND window, const wchar_t *file)
+{
     SetTimer(window, 1, 50, nullptr);
     MSG msg;
     while (GetFileAttributesW(file) == INVALID_FILE_ATTRIBUTES && GetMessageW(&msg, nullptr, 0, 0))
@@ -168,6 +180,22 @@ int wmain(int argc, wchar_t *argv[])
             CloseClipboard();
         return 0;
     }
+    if (command == L"glance" && argc == 3) {
+        WNDCLASSW windowClass = {};
+        windowClass.lpfnWndProc = glanceAtChanges;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"win_probe_glance";
+        if (!RegisterClassW(&windowClass))
+            return fail("cannot register the window class");
+        HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"glance", 0, 0, 0, 0, 0,
+                                      HWND_MESSAGE, nullptr, windowClass.hInstance, nullptr);
+        if (!window || !AddClipboardFormatListener(window))
+            return fail("cannot listen to the clipboard");
+        std::printf("glancing\n");
+        std::fflush(stdout);
+        runUntil(window, argv[2]);
+        return 0;
+    }
     if (command == L"iconless" && argc == 3) {
         WNDCLASSW windowClass = {};
         windowClass.lpfnWndProc = DefWindowProcW;
@@ -180,9 +208,8 @@ int wmain(int argc, wchar_t *argv[])
                                       nullptr, nullptr, windowClass.hInstance, nullptr);
         if (!window)
             return fail("cannot create the window");
-        std::printf("shown\n");
-        std::fflush(stdout);
-        showUntil(window, argv[2]);
+        ShowWindow(window, SW_SHOWNA);
+        runUntil(window, argv[2]);
         return 0;
     }
     if (command == L"start" && argc == 4) {
