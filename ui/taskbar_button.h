@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+#include <QRect>
+
 #include <memory>
 
 class QWidget;
@@ -11,8 +14,9 @@ class TaskbarButtonWindow;
 // the main window: the button then shows that title ("Pictoclip") while the
 // main window keeps its caption. That window stands in for the main window:
 // activating it activates the main window, closing it closes the main
-// window, and minimising it hides the program's windows with it (not while
-// a box is open). Elsewhere the main window's own button stands for the
+// window, minimising it hides the program's windows with it (not while a box
+// is open), and it stands on the main window's monitor, whose taskbar then
+// shows the button. Elsewhere the main window's own button stands for the
 // program, and this does nothing.
 class TaskbarButton {
 public:
@@ -27,3 +31,8 @@ private:
 
 // Shows `mainWindow` the first time minimised to the program's taskbar button.
 void showMinimizedToTaskbarButton(QWidget *mainWindow);
+
+// The monitor of `monitors` that a window at `window` stands on, as Windows
+// picks it: the one it covers most, else the nearest (the first of equals).
+// A null rectangle when there is no monitor.
+QRect monitorOf(const QRect &window, const QList<QRect> &monitors);

@@ -1,6 +1,7 @@
 #include "ui/taskbar_button.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
@@ -19,6 +20,13 @@ HWND handleOf(const QWidget *window)
     return reinterpret_cast<HWND>(window->winId());
 }
 
+BOOL CALLBACK addMonitor(HMONITOR, HDC, LPRECT rect, LPARAM monitors)
+{
+    reinterpret_cast<QList<QRect> *>(monitors)->append(
+        QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)));
+    return TRUE;
+}
+
 }  // namespace
 
 // The window whose button the taskbar shows: a popup with a caption, of no
@@ -32,11 +40,12 @@ public:
         create();
         SetWindowLongPtrW(handle(), GWL_STYLE,
                           WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX);
-        SetWindowPos(handle(), nullptr, GetSystemMetrics(SM_CXSCREEN) / 2,
-                     GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
+        SetWindowPos(handle(), nullptr, 0, 0, 0, 0,
                      SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
         mainWindow->winId();
         mainWindow->windowHandle()->setTransientParent(this);
+        followMainWindow();
+        mainWindow->installEventFilter(this);
         ShowWindow(handle(), SW_SHOWNA);
         // Qt ends the program when its last window without an owner closes,
         // and this one stays: the main window's close ends the program, once
@@ -56,6 +65,13 @@ public:
     void minimize() { ShowWindow(handle(), SW_SHOWMINNOACTIVE); }
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == mainWindow_ && event->type() == QEvent::Move)
+            followMainWindow();
+        return false;
+    }
+
     bool nativeEvent(const QByteArray &, void *message, qintptr *result) override
     {
         const auto *msg = static_cast<const MSG *>(message);
@@ -79,6 +95,9 @@ protected:
                 closeMainWindow();
                 *result = 0;
                 return true;
+            case WM_DISPLAYCHANGE:
+                followMainWindow();
+                return false;
             case WM_SIZE:
                 // The main window goes and comes with the button's window.
                 // Windows hides and shows a window's owned windows itself
@@ -129,6 +148,24 @@ private:
         // window, and the box shown by a failed save runs outside this message.
         if (mainWindow_)
             PostMessageW(handleOf(mainWindow_), WM_CLOSE, 0, 0);
+    }
+
+    // Stands at the centre of the main window's monitor: where a taskbar
+    // shows on every monitor, the button then shows on the main window's.
+    void followMainWindow()
+    {
+        RECT r;
+        if (!mainWindow_ || !GetWindowRect(handleOf(mainWindow_), &r))
+            return;
+        QList<QRect> monitors;
+        EnumDisplayMonitors(nullptr, nullptr, addMonitor, reinterpret_cast<LPARAM>(&monitors));
+        const QRect monitor =
+            monitorOf(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)), monitors);
+        if (monitor.isNull())
+            return;
+        const QPoint centre = monitor.center();
+        SetWindowPos(handle(), nullptr, centre.x(), centre.y(), 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
     }
 
     QPointer<TfmMain> mainWindow_;

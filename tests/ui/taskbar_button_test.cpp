@@ -16,6 +16,42 @@
 #include "ui/messages.h"
 #include "ui/widgets.h"
 
+namespace {
+
+// Where the button's window stands: on the monitor the main window covers
+// most, else on the nearest, as Windows picks a window's monitor.
+TEST(TaskbarButton, StandsOnTheMainWindowsMonitor)
+{
+    const QRect left(0, 0, 1920, 1080);
+    const QRect right(1920, 0, 1280, 1024);
+    const QRect above(0, -1080, 1920, 1080);
+    const struct {
+        const char *name;
+        QRect window;
+        QList<QRect> monitors;
+        QRect expected;
+    } cases[] = {
+        {"on the only monitor", QRect(300, 300, 250, 230), {left}, left},
+        {"on the second monitor", QRect(2300, 300, 250, 230), {left, right}, right},
+        {"mostly on the second", QRect(1800, 300, 250, 230), {left, right}, right},
+        {"mostly on the first", QRect(1700, 300, 250, 230), {left, right}, left},
+        {"on a monitor above the first", QRect(300, -500, 250, 230), {left, right, above}, above},
+        {"half on each: the first", QRect(1795, 300, 250, 230), {left, right}, left},
+        {"off every monitor: the nearest", QRect(3400, 300, 250, 230), {left, right}, right},
+        {"below the second, nearer the taller first",
+         QRect(1930, 1100, 250, 230),
+         {left, right},
+         left},
+        {"no monitor", QRect(0, 0, 250, 230), {}, QRect()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(monitorOf(c.window, c.monitors), c.expected);
+    }
+}
+
+}  // namespace
+
 #ifdef _WIN32
 #include <windows.h>
 
@@ -91,7 +127,8 @@ protected:
 };
 
 // The taskbar button is a window of no size of its own, titled as the
-// application, that owns the main window.
+// application, that owns the main window and stands at the centre of its
+// monitor.
 TEST_F(TaskbarButtonTest, HoldsTheButtonAndOwnsTheMainWindow)
 {
     window.show();
@@ -106,6 +143,11 @@ TEST_F(TaskbarButtonTest, HoldsTheButtonAndOwnsTheMainWindow)
     RECT r;
     GetWindowRect(button(), &r);
     EXPECT_TRUE(IsRectEmpty(&r));
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(main, MONITOR_DEFAULTTONEAREST), &monitor));
+    EXPECT_EQ(r.left, (monitor.rcMonitor.left + monitor.rcMonitor.right - 1) / 2);
+    EXPECT_EQ(r.top, (monitor.rcMonitor.top + monitor.rcMonitor.bottom - 1) / 2);
 }
 
 // Close on the button's menu closes the main window as its close box does:
