@@ -7,6 +7,7 @@
 #include "ui/accessibility_guard.h"
 #include "ui/clipboard_keeper.h"
 #include "ui/main.h"
+#include "ui/style.h"
 #include "ui/taskbar_button.h"
 
 namespace {
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
     preferXWayland();
     QApplication app(argc, argv);
     accessibility_guard::install();
+    chooseStyle();
 
     // The About window is built by the main window when it is first asked for.
     TfmMain fmMain(pictoclip::SettingsPath(pictoclip::ExecutablePath()));

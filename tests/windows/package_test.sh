@@ -92,9 +92,17 @@ tile_faces() {
             -format '%[fx:int(mean * w * h + 0.5)] %#' info:)"
     done <<<"$tile_places"
 }
+# The main window's client area as drawn, the size field (whose caret
+# blinks) left out.
+client_picture() {
+    local field
+    field=$(awk -v r="$ratio" 'BEGIN { printf "%d,%d %d,%d", 96 * r, 163 * r, 121 * r, 187 * r }')
+    import -window "$win" png:- | convert - -fill black -draw "rectangle $field" "$1"
+}
 # Name, left and top of each tile, from the palette's table.
 tile_places=$(sed -n 's/^ *{"\([A-Za-z0-9]*\)", .*, \([0-9]*\), \([0-9]*\), U.*/\1 \2 \3/p' "$palette_header")
 
+xdotool mousemove 0 0  # over no control
 launch wine "$exe"
 check "main window shown" yes "$(yes_no has_window PictoClip)"
 check "palette painted black" "#000000" "$(pixel $(at 2 150))"
@@ -115,6 +123,7 @@ faces=$(tile_faces)
 check "every tile measured" 18 "$(grep -c . <<<"$faces")"
 check "every tile draws its symbol" "" "$(awk '$2 < 20 { printf "%s ", $1 }' <<<"$faces")"
 check "no two tiles look alike" "" "$(awk 'seen[$3]++ { printf "%s ", $1 }' <<<"$faces")"
+client_picture "$e2e_work/windows10.png"
 
 (wine 'C:\probe\win_probe.exe' iconless 'C:\probe\iconless-end' >/dev/null 2>&1) &
 e2e_pids+=($!)
@@ -262,4 +271,22 @@ for dpi in 96 120 144 192; do
             "$(ini_of "$left" "$top" | file_bytes /dev/stdin)" "$(file_bytes "$ini")"
     done
 done
+
+# On Windows 11 the program looks as on Windows 10: the style Qt would pick
+# there paints frames, buttons and faces in colours of its own. (Wine 8
+# cannot pass for Windows 11.)
+set_wine_resolution 96
+set_wine_windows win11
+if (($(wine_windows_build) >= 22000)); then
+    xdotool mousemove 0 0
+    launch wine "$exe"
+    client_picture "$e2e_work/windows11.png"
+    check "drawn on Windows 11 as on Windows 10" 0 \
+        "$(compare -metric AE "$e2e_work/windows10.png" "$e2e_work/windows11.png" null: 2>&1)"
+    close_request
+    wait_for 20 exited
+else
+    echo "skipped: this wine cannot pass for Windows 11"
+fi
+set_wine_windows win10
 finish

@@ -20,6 +20,9 @@ init_wine_prefix() {
     # and its backtrace lands in the test's output.
     wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
         >/dev/null 2>&1 || echo "warning: wine's crash dialog stays on" >&2
+    # The program is for Windows 10 and 11; a new prefix may pass for an
+    # older Windows.
+    set_wine_windows win10
     # The set-up's own processes and their server go first: a program started
     # while they end got no window.
     wineserver --wait
@@ -60,4 +63,15 @@ set_wine_resolution() {
     wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1 ||
         { echo "cannot set the resolution"; exit 1; }
     wineserver --wait
+}
+
+# Makes the prefix pass for the Windows named as winecfg names it (win10,
+# win11); its build number then reads as that Windows's.
+set_wine_windows() {
+    wine winecfg -v "$1" >/dev/null 2>&1
+    wineserver --wait
+}
+wine_windows_build() {
+    wine reg query 'HKLM\Software\Microsoft\Windows NT\CurrentVersion' /v CurrentBuild 2>/dev/null |
+        tr -d '\r' | awk '/CurrentBuild/ { print $NF }'
 }
