@@ -112,6 +112,21 @@ LRESULT CALLBACK glanceAtChanges(HWND window, UINT message, WPARAM wParam, LPARA
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// A window at the screen's corner, of a class of its own that has no icon;
+// null if it cannot be made.
+HWND createWindow(const wchar_t *className, WNDPROC procedure, const wchar_t *title, DWORD style,
+                  int width, int height, HWND parent)
+{
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = className;
+    if (!RegisterClassW(&windowClass))
+        return nullptr;
+    return CreateWindowExW(0, className, title, style, 0, 0, width, height, parent, nullptr,
+                           windowClass.hInstance, nullptr);
+}
+
 // Runs the window's messages until `file` exists.
 void runUntil(HWND window, const wchar_t *file)
 {
@@ -181,14 +196,8 @@ int wmain(int argc, wchar_t *argv[])
         return 0;
     }
     if (command == L"glance" && argc == 3) {
-        WNDCLASSW windowClass = {};
-        windowClass.lpfnWndProc = glanceAtChanges;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = L"win_probe_glance";
-        if (!RegisterClassW(&windowClass))
-            return fail("cannot register the window class");
-        HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"glance", 0, 0, 0, 0, 0,
-                                      HWND_MESSAGE, nullptr, windowClass.hInstance, nullptr);
+        HWND window =
+            createWindow(L"win_probe_glance", glanceAtChanges, L"glance", 0, 0, 0, HWND_MESSAGE);
         if (!window || !AddClipboardFormatListener(window))
             return fail("cannot listen to the clipboard");
         std::printf("glancing\n");
@@ -197,15 +206,8 @@ int wmain(int argc, wchar_t *argv[])
         return 0;
     }
     if (command == L"iconless" && argc == 3) {
-        WNDCLASSW windowClass = {};
-        windowClass.lpfnWndProc = DefWindowProcW;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = L"win_probe_iconless";
-        if (!RegisterClassW(&windowClass))
-            return fail("cannot register the window class");
-        HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"no icon",
-                                      WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0, 0, 200, 100,
-                                      nullptr, nullptr, windowClass.hInstance, nullptr);
+        HWND window = createWindow(L"win_probe_iconless", DefWindowProcW, L"no icon",
+                                   WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 200, 100, nullptr);
         if (!window)
             return fail("cannot create the window");
         ShowWindow(window, SW_SHOWNA);
