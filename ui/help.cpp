@@ -1,6 +1,5 @@
 #include "ui/help.h"
 
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
@@ -11,6 +10,7 @@
 #include "ui/credits.h"
 #include "ui/fonts.h"
 #include "ui/messages.h"
+#include "ui/no_icon.h"
 #include "ui/pictures.h"
 #include "ui/qt_text.h"
 #include "ui/scaling.h"
@@ -47,8 +47,7 @@ TfmHelp::TfmHelp(QWidget *mainWindow)
     setObjectName(QStringLiteral("fmHelp"));
     setWindowTitle(QStringLiteral("About PictoClip"));
     setModal(true);
-    // A null icon of its own, or it would show the main window's.
-    setWindowIcon(QIcon());
+    leaveWithoutIcon(this);
 
     const Scaling scale(mainWindow ? mainWindow->screen() : screen());
     setFont(scale.windowFont());
