@@ -6,9 +6,10 @@
 #include "settings/settings.h"
 #include "ui/accessibility_guard.h"
 #include "ui/accessible_roles.h"
-#include "ui/application_window.h"
 #include "ui/clipboard_keeper.h"
 #include "ui/main.h"
+#include "ui/style.h"
+#include "ui/taskbar_button.h"
 
 namespace {
 
@@ -30,15 +31,13 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     accessibility_guard::install();
     installAccessibleRoles();
+    chooseStyle();
 
-    ApplicationWindow application;
     // The About window is built by the main window when it is first asked for.
     TfmMain fmMain(pictoclip::SettingsPath(pictoclip::ExecutablePath()));
-    application.own(&fmMain);
-    // The program ends when the main window's close goes through, owned or not.
-    QObject::connect(&fmMain, &TfmMain::closed, &app, &QCoreApplication::quit);
+    const TaskbarButton taskbarButton(&fmMain);
 
-    showAsRequested(&fmMain, pictoclip::LauncherShowRequest(), &application);
+    showAsRequested(&fmMain, pictoclip::LauncherShowRequest());
     const int status = app.exec();
     clipboard_keeper::handOver();
     return status;

@@ -2,10 +2,9 @@
 
 #include <QWidget>
 
-#include "ui/application_window.h"
+#include "ui/taskbar_button.h"
 
-void showAsRequested(QWidget *window, pictoclip::ShowRequest request,
-                     ApplicationWindow *application)
+void showAsRequested(QWidget *window, pictoclip::ShowRequest request)
 {
     switch (request) {
         case pictoclip::ShowRequest::Maximized:
@@ -14,12 +13,7 @@ void showAsRequested(QWidget *window, pictoclip::ShowRequest request,
         case pictoclip::ShowRequest::MinimizedWithoutActivation:
             // Only this first showing leaves the focus where it was.
             window->setAttribute(Qt::WA_ShowWithoutActivating);
-            if (application && application->canMinimize()) {
-                window->show();
-                application->minimize();
-            } else {
-                window->showMinimized();
-            }
+            showMinimizedToTaskbarButton(window);
             window->setAttribute(Qt::WA_ShowWithoutActivating, false);
             return;
         case pictoclip::ShowRequest::Normal:

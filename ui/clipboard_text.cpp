@@ -17,13 +17,25 @@
 
 namespace {
 
+// How long another program may hold the clipboard open before the copy
+// gives up, and how often it asks again meanwhile.
+constexpr ULONGLONG kOpenRetryMilliseconds = 100;
+constexpr DWORD kOpenRetryStepMilliseconds = 5;
+
 // Opened and always closed again, whatever happens in between.
 class OpenClipboardScope {
 public:
     explicit OpenClipboardScope(HWND owner)
     {
-        if (!OpenClipboard(owner))
-            throw std::runtime_error("Cannot open clipboard");
+        // Clipboard history, the cloud clipboard and Remote Desktop open the
+        // clipboard for a moment after every change: only a program that
+        // keeps it open refuses the copy.
+        const ULONGLONG deadline = GetTickCount64() + kOpenRetryMilliseconds;
+        while (!OpenClipboard(owner)) {
+            if (GetTickCount64() >= deadline)
+                throw std::runtime_error("Cannot open clipboard");
+            Sleep(kOpenRetryStepMilliseconds);
+        }
     }
     ~OpenClipboardScope() { CloseClipboard(); }
     OpenClipboardScope(const OpenClipboardScope &) = delete;

@@ -1,6 +1,5 @@
 #include "ui/help.h"
 
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
@@ -13,6 +12,7 @@
 #include "ui/label.h"
 #include "ui/memo_edit.h"
 #include "ui/messages.h"
+#include "ui/no_icon.h"
 #include "ui/palette_color.h"
 #include "ui/panel.h"
 #include "ui/picture_button.h"
@@ -51,8 +51,7 @@ TfmHelp::TfmHelp(QWidget *mainWindow)
     setObjectName(QStringLiteral("fmHelp"));
     setWindowTitle(QStringLiteral("About PictoClip"));
     setModal(true);
-    // A null icon of its own, or it would show the main window's.
-    setWindowIcon(QIcon());
+    leaveWithoutIcon(this);
 
     const Scaling scale(mainWindow ? mainWindow->screen() : screen());
     setFont(scale.windowFont());

@@ -11,6 +11,7 @@
 
 #include <exception>
 
+#include "ui/no_icon.h"
 #include "ui/qt_text.h"
 #include "ui/top_most.h"
 #include "ui/window_position.h"
@@ -43,6 +44,7 @@ void showBox(QMessageBox::Icon icon, const QString &text)
     // Transient for the main window, not only for the program (on Windows,
     // owned by it): a window manager, or Windows, keeps such a box above it.
     CentredBox box(icon, applicationTitle(), text, QMessageBox::Ok, TopMostWindow::current());
+    leaveWithoutIcon(&box);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
     box.button(QMessageBox::Ok)->setIcon(QIcon());  // some styles put a picture on OK

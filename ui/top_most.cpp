@@ -5,10 +5,6 @@
 #include <algorithm>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace {
 
 // In the order made; they need not end in the reverse order.
@@ -26,22 +22,6 @@ void setStaysOnTop(QWidget *window, bool onTop)
     if (!window || !window->windowHandle())
         return;
     window->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, onTop);
-#ifdef _WIN32
-    // Qt leaves an owned window among the top-most ones.
-    const auto hwnd = reinterpret_cast<HWND>(window->winId());
-    const auto place = [hwnd, onTop] {
-        SetWindowPos(hwnd, onTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        return ((GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0) == onTop;
-    };
-    // So does wine's SetWindowPos while the window has an owner: there the
-    // owner is let go for the move.
-    if (!place()) {
-        const LONG_PTR owner = SetWindowLongPtrW(hwnd, GWLP_HWNDPARENT, 0);
-        place();
-        SetWindowLongPtrW(hwnd, GWLP_HWNDPARENT, owner);
-    }
-#endif
 }
 
 }  // namespace

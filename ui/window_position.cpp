@@ -192,10 +192,25 @@ void moveFrame(QWidget *window, QPoint topLeft)
     }
     window->move(
         toLogical(window, topLeft + toDevice(window, window->pos()) - QPoint(rect.left, rect.top)));
-    // A hidden window's native place follows Qt's only when it is shown;
-    // set it now, so that reading it back before then gives this place.
-    SetWindowPos(reinterpret_cast<HWND>(window->winId()), nullptr, topLeft.x(), topLeft.y(), 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    // Qt's places are whole logical pixels, which at 125 % or 150 % miss some
+    // screen pixels; the native window is put on the exact one. Qt puts a
+    // hidden window at its own place again as it shows it, so this is done
+    // again then, unless the window was shown maximised or minimised.
+    const auto hwnd = reinterpret_cast<HWND>(window->winId());
+    const auto place = [hwnd, topLeft] {
+        SetWindowPos(hwnd, nullptr, topLeft.x(), topLeft.y(), 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    };
+    place();
+    if (!window->isVisible()) {
+        QObject::connect(
+            window->windowHandle(), &QWindow::visibleChanged, window,
+            [hwnd, place](bool visible) {
+                if (visible && !IsZoomed(hwnd) && !IsIconic(hwnd))
+                    place();
+            },
+            Qt::SingleShotConnection);
+    }
 }
 
 void placeWindow(QWidget *window, QPoint topLeft, Anchor anchor)

@@ -2,23 +2,28 @@
 # Packs the portable folder, unzips it into a wine prefix that sees nothing of
 # this machine (no drive for its root, nothing on the PATH), and runs the
 # program from there on a private X server, checking it as Windows reports it.
-# usage: package_test.sh BUILD_DIR WIN_PROBE.EXE
+# usage: package_test.sh BUILD_DIR WIN_PROBE.EXE [ZIP]
+# With ZIP, that package is tested (one packed where another wine runs)
+# rather than one packed from BUILD_DIR.
 set -uo pipefail
 source "$(dirname "$0")/../e2e/x11_session.sh"
 source "$(dirname "$0")/wine_prefix.sh"
 palette_header="$(dirname "$0")/../../core/palette.h"
 build_dir=$1
 probe_exe=$2
+zip=${3:+$(realpath "$3")}
 
-export WINEPREFIX="$build_dir/wine/package" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$(wine_prefix_path "$build_dir" package) WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export LC_ALL=C.UTF-8
 unset WINEPATH
 stop_wine() { wineserver --kill 2>/dev/null || true; }
 trap 'stop_wine; e2e_cleanup' EXIT
 
-cpack --config "$build_dir/CPackConfig.cmake" -G ZIP -B "$e2e_work/package" >"$e2e_work/cpack.log" 2>&1 ||
-    { cat "$e2e_work/cpack.log"; exit 1; }
-zip=$(ls "$e2e_work"/package/PictoClip-*-win64.zip)
+if [[ -z $zip ]]; then
+    cpack --config "$build_dir/CPackConfig.cmake" -G ZIP -B "$e2e_work/package" >"$e2e_work/cpack.log" 2>&1 ||
+        { cat "$e2e_work/cpack.log"; exit 1; }
+    zip=$(ls "$e2e_work"/package/PictoClip-*-win64.zip)
+fi
 folder=$(basename "$zip" .zip)
 
 start_x
@@ -32,6 +37,7 @@ rm -rf "$drive_c/$folder" "$drive_c/probe"
 mkdir -p "$drive_c/probe"
 cp "$probe_exe" "$drive_c/probe/win_probe.exe"
 install_wine_fonts
+set_wine_resolution 96
 
 e2e_launch_seconds=60
 app_dir="$drive_c/$folder"
@@ -40,14 +46,16 @@ ini="$app_dir/pictoclip.ini"
 probe() { wine 'C:\probe\win_probe.exe' "$@" 2>/dev/null | tr -d '\r'; }
 
 check "folder holds the program, Qt and the runtime" \
-    "PictoClip.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll platforms/qwindows.dll styles/qwindowsvistastyle.dll" \
+    "PictoClip.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll platforms/qwindows.dll styles/qmodernwindowsstyle.dll" \
     "$(cd "$app_dir" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"
 
 # Wine empties the clipboard when its last process ends (Windows keeps it),
 # so one waits throughout to keep the session.
 (wine 'C:\probe\win_probe.exe' wait 'C:\probe\end' >/dev/null 2>&1) &
 e2e_pids+=($!)
-finish_session() { touch "$drive_c/probe/end" "$drive_c/probe/release"; }
+finish_session() {
+    touch "$drive_c/probe/"{end,release,iconless-end,glance-end}
+}
 
 # The titles of the X windows that a taskbar would list.
 x_taskbar() {
@@ -58,6 +66,11 @@ x_taskbar() {
     done
 }
 top_most() { (($((16#$(probe exstyle "$1"))) & 0x8)) && echo yes || echo no; }
+# The icon the window titled $1 shows on the X side. Wine gives a window
+# without any icon its own logo there, where Windows draws none: the same as
+# a window of a class without an icon shows.
+x_icon() { xprop -id "$(window_named "$1")" _NET_WM_ICON 2>/dev/null | md5sum; }
+shows_no_icon() { [[ $(x_icon "$1") == "$iconless" ]] && echo yes || echo no; }
 click_tile_st1() { click_at $((8 + 16)) $((8 + 20)); }
 click_copy() { click_at $((152 + 45)) $((155 + 4 + 16)); }
 click_help() { click_at $((4 + 12)) $((155 + 4 + 16)); }
@@ -79,9 +92,17 @@ tile_faces() {
             -format '%[fx:int(mean * w * h + 0.5)] %#' info:)"
     done <<<"$tile_places"
 }
+# The main window's client area as drawn, the size field (whose caret
+# blinks) left out.
+client_picture() {
+    local field
+    field=$(awk -v r="$ratio" 'BEGIN { printf "%d,%d %d,%d", 96 * r, 163 * r, 121 * r, 187 * r }')
+    import -window "$win" png:- | convert - -fill black -draw "rectangle $field" "$1"
+}
 # Name, left and top of each tile, from the palette's table.
 tile_places=$(sed -n 's/^ *{"\([A-Za-z0-9]*\)", .*, \([0-9]*\), \([0-9]*\), U.*/\1 \2 \3/p' "$palette_header")
 
+xdotool mousemove 0 0  # over no control
 launch wine "$exe"
 check "main window shown" yes "$(yes_no has_window PictoClip)"
 check "palette painted black" "#000000" "$(pixel $(at 2 150))"
@@ -90,6 +111,8 @@ style=$((16#$(probe style PictoClip)))
 check "no sizing border, no minimise or maximise box" 0 $((style & 0x00070000))
 check "a single border and a title bar" $((0x00C00000)) $((style & 0x00C00000))
 check "main window top-most" yes "$(top_most PictoClip)"
+# Qt's own call, which nothing in the manifest overrides.
+check "main window follows the resolution per monitor" per-monitor "$(probe awareness PictoClip)"
 check "one taskbar button, titled as the application" "Pictoclip normal" "$(probe taskbar PictoClip)"
 check "main window owned by the button's window" Pictoclip "$(probe owner PictoClip)"
 check "X taskbar shows the same button" Pictoclip "$(x_taskbar)"
@@ -100,6 +123,12 @@ faces=$(tile_faces)
 check "every tile measured" 18 "$(grep -c . <<<"$faces")"
 check "every tile draws its symbol" "" "$(awk '$2 < 20 { printf "%s ", $1 }' <<<"$faces")"
 check "no two tiles look alike" "" "$(awk 'seen[$3]++ { printf "%s ", $1 }' <<<"$faces")"
+client_picture "$e2e_work/windows10.png"
+
+(wine 'C:\probe\win_probe.exe' iconless 'C:\probe\iconless-end' >/dev/null 2>&1) &
+e2e_pids+=($!)
+wait_for 20 has_window 'no icon' || { echo "no window without an icon"; exit 1; }
+iconless=$(x_icon 'no icon')
 
 # A copy while another program holds the clipboard open.
 click_tile_st1
@@ -117,6 +146,7 @@ click_copy
 wait_for 10 has_window Pictoclip
 check "error box when the clipboard is held" yes "$(yes_no has_window Pictoclip)"
 check "error box owned by the main window" PictoClip "$(probe owner Pictoclip)"
+check "error box without an icon" yes "$(shows_no_icon Pictoclip)"
 check "main window not top-most under the error box" no "$(top_most PictoClip)"
 xdotool key Return
 wait_for 10 no_window Pictoclip
@@ -125,9 +155,26 @@ wait_for 20 bash -c "! kill -0 $hold_pid 2>/dev/null"
 check "clipboard keeps its old content" "$snippet" "$(probe text)"
 check "main window top-most after the box" yes "$(top_most PictoClip)"
 
+# Clipboard history, the cloud clipboard and Remote Desktop open the
+# clipboard for a moment after every change; copies in quick succession wait
+# that out. Had one failed, its error box would keep the last copy from
+# reaching the clipboard.
+(wine 'C:\probe\win_probe.exe' glance 'C:\probe\glance-end' >"$e2e_work/glance.log" 2>&1) &
+e2e_pids+=($!)
+wait_for 20 grep -q glancing "$e2e_work/glance.log" || { echo "nothing glances at the clipboard"; exit 1; }
+click_tile_st1
+xdotool mousemove $(at $((152 + 45)) $((155 + 4 + 16))) click --repeat 5 --delay 20 1
+click_at $((168 + 16)) $((56 + 20))  # StaticText15
+click_copy
+snippet="<font style='font-size:20pt;font-family:Symbol'>&#169;</font>"
+check_soon "quick copies, each after the clipboard was glanced at" "$snippet" probe text
+check "no error box for a glance at the clipboard" no "$(yes_no has_window Pictoclip)"
+touch "$drive_c/probe/glance-end"
+
 click_help
 wait_for 10 has_window 'About PictoClip'
 check "About window owned by the main window" PictoClip "$(probe owner 'About PictoClip')"
+check "About without an icon" yes "$(shows_no_icon 'About PictoClip')"
 check "main window not top-most under About" no "$(top_most PictoClip)"
 xdotool windowmove "$(window_named 'About PictoClip')" 40 50
 sleep 0.3
@@ -140,6 +187,7 @@ wait_for 10 has_window 'About PictoClip'
 check "About reopens where it was moved" "$moved" "$(probe rect 'About PictoClip')"
 xdotool key Escape
 wait_for 10 no_window 'About PictoClip'
+touch "$drive_c/probe/iconless-end"
 
 # A bad size keeps the window open after the error box; fixing it closes.
 type_size abc
@@ -158,22 +206,15 @@ check "settings written beside the program" \
     "$(printf %q $'[Form]\r\nLeft=300\r\nTop=300\r\n[Font]\r\nSize=24\r\n')" "$(file_bytes "$ini")"
 check "snippet outlives the program" "$snippet" "$(probe text)"
 
-# A stored place is the outer rectangle's, and an unmoved window writes it back.
-printf '[Form]\r\nLeft=100\r\nTop=120\r\n[Font]\r\nSize=24\r\n' >"$ini"
-launch wine "$exe"
-check "stored place restored" "100 120" "$(probe rect PictoClip | cut -d' ' -f1,2)"
-close_request
-wait_for 20 exited
-check "unmoved window stores the same place" \
-    "$(printf %q $'[Form]\r\nLeft=100\r\nTop=120\r\n[Font]\r\nSize=24\r\n')" "$(file_bytes "$ini")"
-
 # The launcher's show request (3 = SW_SHOWMAXIMIZED, 7 = SW_SHOWMINNOACTIVE).
-# Windows maximises a window without a maximise box; wine's X driver then
+# Windows maximises a window without a maximise box. Wine 8's X driver then
 # drops the state again, since openbox will not maximise a fixed-size window,
-# but the window stays where maximising put it: its border past the corner.
+# but the window stays where maximising put it, in the screen's corner rather
+# than at its stored place; wine 10 keeps the state.
 launch wine 'C:\probe\win_probe.exe' start 3 "$exe"
 read -r left top _ <<<"$(probe rect PictoClip)"
-check "placed as maximised when the launcher asks" yes "$(yes_no test $((left < 0 && top < 0)) = 1)"
+check "maximised when the launcher asks" yes \
+    "$(yes_no test "$(probe state PictoClip)" = maximized -o $((left <= 0 && top <= 0)) = 1)"
 close_request
 wait_for 20 exited
 (wine 'C:\probe\win_probe.exe' start 7 "$exe" >/dev/null 2>&1) &
@@ -204,4 +245,48 @@ wait_for 20 exited
 check "restored program closes" yes "$(yes_no exited)"
 
 finish_session
+
+# A stored place is the outer rectangle's, and an unmoved window writes it
+# back, at every resolution: at 125 % and 150 % Qt's whole logical pixels
+# miss some screen pixels.
+ini_of() { printf '[Form]\r\nLeft=%d\r\nTop=%d\r\n[Font]\r\nSize=%d\r\n' "$1" "$2" "${3:-24}"; }
+for dpi in 96 120 144 192; do
+    set_wine_resolution "$dpi"
+    rm -f "$ini"
+    launch wine "$exe"
+    check "$dpi dpi: the window at $dpi dpi" "$dpi" "$(probe dpi PictoClip)"
+    check "$dpi dpi: first start at the default place" "300 300" "$(probe rect PictoClip | cut -d' ' -f1,2)"
+    close_request
+    wait_for 20 exited
+    check "$dpi dpi: the default place stored" "$(ini_of 300 300 20 | file_bytes /dev/stdin)" "$(file_bytes "$ini")"
+    for place in "0 0" "2 2" "101 57"; do
+        read -r left top <<<"$place"
+        ini_of "$left" "$top" >"$ini"
+        launch wine "$exe"
+        check "$dpi dpi: stored place $left,$top restored" "$left $top" \
+            "$(probe rect PictoClip | cut -d' ' -f1,2)"
+        close_request
+        wait_for 20 exited
+        check "$dpi dpi: unmoved window stores $left,$top again" \
+            "$(ini_of "$left" "$top" | file_bytes /dev/stdin)" "$(file_bytes "$ini")"
+    done
+done
+
+# On Windows 11 the program looks as on Windows 10: the style Qt would pick
+# there paints frames, buttons and faces in colours of its own. (Wine 8
+# cannot pass for Windows 11.)
+set_wine_resolution 96
+set_wine_windows win11
+if (($(wine_windows_build) >= 22000)); then
+    xdotool mousemove 0 0
+    launch wine "$exe"
+    client_picture "$e2e_work/windows11.png"
+    check "drawn on Windows 11 as on Windows 10" 0 \
+        "$(compare -metric AE "$e2e_work/windows10.png" "$e2e_work/windows11.png" null: 2>&1)"
+    close_request
+    wait_for 20 exited
+else
+    echo "skipped: this wine cannot pass for Windows 11"
+fi
+set_wine_windows win10
 finish

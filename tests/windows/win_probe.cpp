@@ -4,12 +4,20 @@
 //   win_probe style TITLE         window style, in hex
 //   win_probe exstyle TITLE       extended window style, in hex
 //   win_probe state TITLE         "maximized", "minimized" or "normal"
+//   win_probe dpi TITLE           the window's resolution, in dots per inch
+//   win_probe awareness TITLE     how the window follows the resolution:
+//                                 "per-monitor", "system" or "unaware"
 //   win_probe owner TITLE         title of the owner window, or "(none)"
 //   win_probe taskbar TITLE       for each window of TITLE's program that the
 //                                 taskbar gives a button: its title and state
 //   win_probe foreground          title of the foreground window, or "(none)"
 //   win_probe hold FILE           holds the clipboard open until FILE exists
 //   win_probe wait FILE           waits until FILE exists
+//   win_probe glance FILE         opens the clipboard for 30 ms after every
+//                                 change, as clipboard history does, until
+//                                 FILE exists
+//   win_probe iconless FILE       shows a window titled "no icon" whose class
+//                                 has none either, until FILE exists
 //   win_probe text                the clipboard's plain text
 //   win_probe formats             the formats put on the clipboard: standard
 //                                 ones by number, registered ones by name
@@ -19,6 +27,9 @@
 // A window is the visible top-level one whose title is exactly TITLE, and of
 // several, one that has a size: the program's window that holds its taskbar
 // button has none and shares its title with the program's boxes.
+#ifndef _WIN32_WINNT
+#define _WIN32_WINNT 0x0A00
+#endif
 #include <windows.h>
 
 #include <cstdio>
@@ -91,6 +102,41 @@ BOOL CALLBACK collectButton(HWND window, LPARAM data)
     return TRUE;
 }
 
+LRESULT CALLBACK glanceAtChanges(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CLIPBOARDUPDATE && OpenClipboard(window)) {
+        Sleep(30);
+        CloseClipboard();
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A window at the screen's corner, of a class of its own that has no icon;
+// null if it cannot be made.
+HWND createWindow(const wchar_t *className, WNDPROC procedure, const wchar_t *title, DWORD style,
+                  int width, int height, HWND parent)
+{
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = className;
+    if (!RegisterClassW(&windowClass))
+        return nullptr;
+    return CreateWindowExW(0, className, title, style, 0, 0, width, height, parent, nullptr,
+                           windowClass.hInstance, nullptr);
+}
+
+// Runs the window's messages until `file` exists.
+void runUntil(HWND window, const wchar_t *file)
+{
+    SetTimer(window, 1, 50, nullptr);
+    MSG msg;
+    while (GetFileAttributesW(file) == INVALID_FILE_ATTRIBUTES && GetMessageW(&msg, nullptr, 0, 0))
+        DispatchMessageW(&msg);
+    DestroyWindow(window);
+}
+
 int fail(const char *what)
 {
     std::printf("error: %s\n", what);
@@ -101,6 +147,9 @@ int fail(const char *what)
 
 int wmain(int argc, wchar_t *argv[])
 {
+    // Places and sizes in the screen's own pixels: Windows scales them for a
+    // program that does not say it follows the resolution.
+    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     if (argc < 2)
         return fail("no command");
     const std::wstring command = argv[1];
@@ -146,6 +195,25 @@ int wmain(int argc, wchar_t *argv[])
             CloseClipboard();
         return 0;
     }
+    if (command == L"glance" && argc == 3) {
+        HWND window =
+            createWindow(L"win_probe_glance", glanceAtChanges, L"glance", 0, 0, 0, HWND_MESSAGE);
+        if (!window || !AddClipboardFormatListener(window))
+            return fail("cannot listen to the clipboard");
+        std::printf("glancing\n");
+        std::fflush(stdout);
+        runUntil(window, argv[2]);
+        return 0;
+    }
+    if (command == L"iconless" && argc == 3) {
+        HWND window = createWindow(L"win_probe_iconless", DefWindowProcW, L"no icon",
+                                   WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 200, 100, nullptr);
+        if (!window)
+            return fail("cannot create the window");
+        ShowWindow(window, SW_SHOWNA);
+        runUntil(window, argv[2]);
+        return 0;
+    }
     if (command == L"start" && argc == 4) {
         STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
@@ -176,6 +244,15 @@ int wmain(int argc, wchar_t *argv[])
         std::printf("%08lx\n", static_cast<unsigned long>(GetWindowLongW(window, GWL_EXSTYLE)));
     } else if (command == L"state") {
         std::printf("%s\n", stateOf(window));
+    } else if (command == L"dpi") {
+        std::printf("%u\n", GetDpiForWindow(window));
+    } else if (command == L"awareness") {
+        const DPI_AWARENESS awareness =
+            GetAwarenessFromDpiAwarenessContext(GetWindowDpiAwarenessContext(window));
+        std::printf("%s\n", awareness == DPI_AWARENESS_PER_MONITOR_AWARE ? "per-monitor"
+                            : awareness == DPI_AWARENESS_SYSTEM_AWARE    ? "system"
+                            : awareness == DPI_AWARENESS_UNAWARE         ? "unaware"
+                                                                         : "other");
     } else if (command == L"owner") {
         HWND owner = GetWindow(window, GW_OWNER);
         std::printf("%s\n", owner ? narrow(titleOf(owner)).c_str() : "(none)");

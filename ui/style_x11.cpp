@@ -1,0 +1,4 @@
+#include "ui/style.h"
+
+// Qt's choice, or the desktop's.
+void chooseStyle() {}
