@@ -109,14 +109,14 @@ TfmHelp::TfmHelp(QWidget *mainWindow)
     BitBtn1->setGeometry(scale.rect(112, 272, 41, 33));
     BitBtn1->setAccessibleName(tr("Close"));
     connect(BitBtn1, &QPushButton::clicked, this,
-            [this] { runGuarded([this] { BitBtn1Click(); }); });
+            [this] { runGuarded(this, [this] { BitBtn1Click(); }); });
 
     setTabOrder(BitBtn1, Memo1);
 }
 
 void TfmHelp::showModally()
 {
-    const TopMostSuspension suspension;
+    const TopMostSuspension suspension(this);
     if (!shownBefore) {
         // The whole screen, not its work area; nothing placed above or left of it.
         const QWidget *main = parentWidget();

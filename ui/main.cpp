@@ -71,7 +71,7 @@ void TfmMain::createTiles(const Scaling &scale)
             tr("%1, letter %2")
                 .arg(qt_text::fromUtf8(tile.fontFamily), qt_text::fromCaption(tile.caption)));
         connect(widget, &TileWidget::clicked, this,
-                [this, widget] { runGuarded([&] { st1Click(widget); }); });
+                [this, widget] { runGuarded(this, [&] { st1Click(widget); }); });
     }
 }
 
@@ -115,9 +115,9 @@ void TfmMain::createBottomBar(const Scaling &scale)
     btnCopy->setAccessibleName(tr("Ctrl+C, copy the HTML code"));
 
     connect(btnCopy, &QPushButton::clicked, this,
-            [this] { runGuarded([this] { btnCopyClick(); }); });
+            [this] { runGuarded(this, [this] { btnCopyClick(); }); });
     connect(btnHelp, &QPushButton::clicked, this,
-            [this] { runGuarded([this] { btnHelpClick(); }); });
+            [this] { runGuarded(this, [this] { btnHelpClick(); }); });
 
     setTabOrder(btnHelp, eFontSize);
     setTabOrder(eFontSize, btnCopy);
@@ -158,7 +158,7 @@ void TfmMain::closeEvent(QCloseEvent *event)
     if (closing)
         return;
     const QScopedValueRollback<bool> once(closing, true);
-    runGuarded([&] {
+    runGuarded(this, [&] {
         FormClose();
         event->accept();
         emit closed();
@@ -186,7 +186,7 @@ void TfmMain::DeSelectAllButtons()
 void TfmMain::btnCopyClick()
 {
     if (!SelectedSymbol) {
-        ShowMessage(QStringLiteral("Please, select a symbol to copy!"));
+        ShowMessage(this, QStringLiteral("Please, select a symbol to copy!"));
         return;
     }
     const std::string html =

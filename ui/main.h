@@ -4,8 +4,6 @@
 
 #include <filesystem>
 
-#include "ui/top_most.h"
-
 class QLabel;
 class Panel;
 class PictureButton;
@@ -61,6 +59,5 @@ private:
 
     std::filesystem::path settingsFile;
     bool closing = false;
-    TopMostWindow topMost{this};
     TfmHelp *helpWindow = nullptr;
 };

@@ -116,7 +116,7 @@ protected:
             ran = true;
             box->close();
         });
-        ShowMessage("x");
+        ShowMessage(&window, "x");
         ASSERT_TRUE(ran);
     }
 
