@@ -5,6 +5,7 @@
 #include "process/process.h"
 #include "settings/settings.h"
 #include "ui/accessibility_guard.h"
+#include "ui/accessible_roles.h"
 #include "ui/clipboard_keeper.h"
 #include "ui/main.h"
 #include "ui/style.h"
@@ -29,6 +30,7 @@ int main(int argc, char *argv[])
     preferXWayland();
     QApplication app(argc, argv);
     accessibility_guard::install();
+    installAccessibleRoles();
     chooseStyle();
 
     // The About window is built by the main window when it is first asked for.

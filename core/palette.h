@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace pictoclip {
@@ -45,5 +46,83 @@ inline constexpr std::array<SymbolTile, 18> kPalette = {{
     {"StaticText14", 'h', "Webdings", 30, "", 88, 104, U'\U0001F691', "Ambulance"},
     {"StaticText15", '\xA9', "Symbol", 30, "&#169;", 168, 56, U'\u2665', "Black heart suit"},
 }};
+
+namespace palette_rules {
+
+// Every tile stands on its own cell of the 3 by 6 grid: column c at
+// 8 + 40 (c - 1), row r at 8 + 48 (r - 1).
+constexpr bool FillsTheGridOnce()
+{
+    bool taken[3][6] = {};
+    for (const SymbolTile &t : kPalette) {
+        if ((t.left - 8) % 40 != 0 || (t.top - 8) % 48 != 0)
+            return false;
+        const int column = (t.left - 8) / 40;
+        const int row = (t.top - 8) / 48;
+        if (column < 0 || column >= 6 || row < 0 || row >= 3 || taken[row][column])
+            return false;
+        taken[row][column] = true;
+    }
+    return true;
+}
+
+// "StaticText" and `number` in decimal.
+constexpr bool IsStaticText(std::string_view name, std::size_t number)
+{
+    constexpr std::string_view prefix = "StaticText";
+    if (!name.starts_with(prefix) || name.size() == prefix.size() || name[prefix.size()] == '0')
+        return false;
+    std::size_t value = 0;
+    for (const char c : name.substr(prefix.size())) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + std::size_t(c - '0');
+    }
+    return value == number;
+}
+
+// st1 to st3, then StaticText1 to StaticText15, in creation order.
+constexpr bool NamedInCreationOrder()
+{
+    constexpr std::string_view first[] = {"st1", "st2", "st3"};
+    for (std::size_t i = 0; i < kPalette.size(); ++i) {
+        const std::string_view name = kPalette[i].controlName;
+        if (i < 3 ? name != first[i] : !IsStaticText(name, i - 2))
+            return false;
+    }
+    return true;
+}
+
+// The Symbol tile alone copies an HTML text instead of its caption byte.
+constexpr bool OnlyTheSymbolTileHasHtmlText()
+{
+    for (const SymbolTile &t : kPalette) {
+        const bool symbol = t.fontFamily == "Symbol";
+        if (symbol != !t.htmlText.empty())
+            return false;
+        if (symbol && (t.caption != '\xA9' || t.htmlText != "&#169;"))
+            return false;
+        if (!symbol && t.fontFamily != "Wingdings" && t.fontFamily != "Webdings")
+            return false;
+    }
+    return true;
+}
+
+// The envelope is drawn at 27 pixels, every other glyph at 30.
+constexpr bool OnlyTheEnvelopeIsSmaller()
+{
+    for (const SymbolTile &t : kPalette) {
+        if (t.height != (t.controlName == "StaticText7" ? 27 : 30))
+            return false;
+    }
+    return true;
+}
+
+static_assert(FillsTheGridOnce());
+static_assert(NamedInCreationOrder());
+static_assert(OnlyTheSymbolTileHasHtmlText());
+static_assert(OnlyTheEnvelopeIsSmaller());
+
+}  // namespace palette_rules
 
 }  // namespace pictoclip

@@ -97,7 +97,7 @@ std::int32_t StrToInt(std::string_view text)
 {
     if (const auto value = TryParseInt(text))
         return *value;
-    throw SettingsError("'" + std::string(text) + "' is not a valid integer value");
+    throw NotAnIntegerError(text);
 }
 
 std::int32_t ReadInteger(std::string_view text, std::int32_t defaultValue)

@@ -12,7 +12,8 @@ namespace pictoclip {
 // significant digits.
 std::optional<std::int32_t> TryParseInt(std::string_view text);
 
-// As TryParseInt, but throws SettingsError "'<text>' is not a valid integer value".
+// As TryParseInt, but throws NotAnIntegerError, whose message is
+// "'<text>' is not a valid integer value".
 std::int32_t StrToInt(std::string_view text);
 
 // How a stored value is read: a leading "0x"/"0X" of a longer text becomes

@@ -9,13 +9,17 @@
 
 #include "ui/credits.h"
 #include "ui/fonts.h"
+#include "ui/label.h"
+#include "ui/memo_edit.h"
 #include "ui/messages.h"
 #include "ui/no_icon.h"
+#include "ui/palette_color.h"
+#include "ui/panel.h"
+#include "ui/picture_button.h"
 #include "ui/pictures.h"
 #include "ui/qt_text.h"
 #include "ui/scaling.h"
 #include "ui/top_most.h"
-#include "ui/widgets.h"
 #include "ui/window_position.h"
 
 namespace {
@@ -105,14 +109,14 @@ TfmHelp::TfmHelp(QWidget *mainWindow)
     BitBtn1->setGeometry(scale.rect(112, 272, 41, 33));
     BitBtn1->setAccessibleName(tr("Close"));
     connect(BitBtn1, &QPushButton::clicked, this,
-            [this] { runGuarded([this] { BitBtn1Click(); }); });
+            [this] { runGuarded(this, [this] { BitBtn1Click(); }); });
 
     setTabOrder(BitBtn1, Memo1);
 }
 
 void TfmHelp::showModally()
 {
-    const TopMostSuspension suspension;
+    const TopMostSuspension suspension(this);
     if (!shownBefore) {
         // The whole screen, not its work area; nothing placed above or left of it.
         const QWidget *main = parentWidget();

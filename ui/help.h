@@ -21,25 +21,25 @@ public:
     void showModally();
     void BitBtn1Click();
 
-    Panel *Panel1;
-    MemoEdit *Memo1;
-    QLabel *Label1;
-    QLabel *Label2;
-    QLabel *Label3;
-    QLabel *Label4;
-    QLabel *Label5;
-    QLabel *Label6;
-    QLabel *Label7;
-    QLabel *Label8;
-    QLabel *Label9;
-    QLabel *Label10;
-    PictureButton *BitBtn1;
-
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void done(int result) override;
 
 private:
+    Panel *Panel1 = nullptr;
+    MemoEdit *Memo1 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *Label3 = nullptr;
+    QLabel *Label4 = nullptr;
+    QLabel *Label5 = nullptr;
+    QLabel *Label6 = nullptr;
+    QLabel *Label7 = nullptr;
+    QLabel *Label8 = nullptr;
+    QLabel *Label9 = nullptr;
+    QLabel *Label10 = nullptr;
+    PictureButton *BitBtn1 = nullptr;
+
     bool shownBefore = false;
     QPoint lastPosition;  // its frame's, in device pixels
     QPointer<QWidget> lastFocus;

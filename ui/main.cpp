@@ -19,11 +19,17 @@
 #include "ui/clipboard_text.h"
 #include "ui/fonts.h"
 #include "ui/help.h"
+#include "ui/label.h"
 #include "ui/messages.h"
+#include "ui/palette_color.h"
+#include "ui/panel.h"
+#include "ui/picture_button.h"
 #include "ui/pictures.h"
 #include "ui/qt_text.h"
 #include "ui/scaling.h"
-#include "ui/widgets.h"
+#include "ui/size_edit.h"
+#include "ui/tile_widget.h"
+#include "ui/up_down.h"
 #include "ui/window_position.h"
 
 TfmMain::TfmMain(std::filesystem::path settingsFile, QWidget *parent)
@@ -32,7 +38,6 @@ TfmMain::TfmMain(std::filesystem::path settingsFile, QWidget *parent)
                           Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
       settingsFile(std::move(settingsFile))
 {
-    installAccessibleRoles();
     setObjectName(QStringLiteral("fmMain"));
     setWindowTitle(QStringLiteral("PictoClip"));
     setWindowIcon(QIcon(QPixmap::fromImage(pictures::programIcon())));
@@ -66,7 +71,7 @@ void TfmMain::createTiles(const Scaling &scale)
             tr("%1, letter %2")
                 .arg(qt_text::fromUtf8(tile.fontFamily), qt_text::fromCaption(tile.caption)));
         connect(widget, &TileWidget::clicked, this,
-                [this, widget] { runGuarded([&] { st1Click(widget); }); });
+                [this, widget] { runGuarded(this, [&] { st1Click(widget); }); });
     }
 }
 
@@ -110,9 +115,9 @@ void TfmMain::createBottomBar(const Scaling &scale)
     btnCopy->setAccessibleName(tr("Ctrl+C, copy the HTML code"));
 
     connect(btnCopy, &QPushButton::clicked, this,
-            [this] { runGuarded([this] { btnCopyClick(); }); });
+            [this] { runGuarded(this, [this] { btnCopyClick(); }); });
     connect(btnHelp, &QPushButton::clicked, this,
-            [this] { runGuarded([this] { btnHelpClick(); }); });
+            [this] { runGuarded(this, [this] { btnHelpClick(); }); });
 
     setTabOrder(btnHelp, eFontSize);
     setTabOrder(eFontSize, btnCopy);
@@ -138,13 +143,10 @@ void TfmMain::FormClose()
         pictoclip::SaveSettings(settingsFile, place.x(), place.y(), qt_text::toUtf8(sizeText), [] {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
-    } catch (const pictoclip::SettingsError &error) {
-        // The conversion's message quotes the whole text, however long.
-        const QString quoted = quotedPart(sizeText);
-        if (quoted == sizeText)
-            throw;
-        throw pictoclip::SettingsError(
-            qt_text::toUtf8(qt_text::fromUtf8(error.what()).replace(sizeText, quoted)));
+    } catch (const pictoclip::NotAnIntegerError &error) {
+        // Quoted as the box can show it: a long text is cut short.
+        throw pictoclip::SettingsError(pictoclip::NotAnIntegerMessage(
+            qt_text::toUtf8(quotedPart(qt_text::fromUtf8(error.text())))));
     }
 }
 
@@ -156,7 +158,7 @@ void TfmMain::closeEvent(QCloseEvent *event)
     if (closing)
         return;
     const QScopedValueRollback<bool> once(closing, true);
-    runGuarded([&] {
+    runGuarded(this, [&] {
         FormClose();
         event->accept();
         emit closed();
@@ -184,7 +186,7 @@ void TfmMain::DeSelectAllButtons()
 void TfmMain::btnCopyClick()
 {
     if (!SelectedSymbol) {
-        ShowMessage(QStringLiteral("Please, select a symbol to copy!"));
+        ShowMessage(this, QStringLiteral("Please, select a symbol to copy!"));
         return;
     }
     const std::string html =

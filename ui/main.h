@@ -4,8 +4,6 @@
 
 #include <filesystem>
 
-#include "ui/top_most.h"
-
 class QLabel;
 class Panel;
 class PictureButton;
@@ -37,16 +35,7 @@ public:
     void btnHelpClick();
 
     // The selected tile, or none; a tile of this window, so valid as long as it.
-    TileWidget *SelectedSymbol = nullptr;
-
-    Panel *Panel1;
-    Panel *Panel2;
-    PictureButton *btnHelp;
-    QLabel *Label1;
-    QLabel *Label2;
-    SizeEdit *eFontSize;
-    UpDown *UpDownSize;
-    PictureButton *btnCopy;
+    TileWidget *selectedSymbol() const { return SelectedSymbol; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -57,8 +46,18 @@ private:
     void FormCreate();
     void FormClose();
 
+    TileWidget *SelectedSymbol = nullptr;
+
+    Panel *Panel1 = nullptr;
+    Panel *Panel2 = nullptr;
+    PictureButton *btnHelp = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    SizeEdit *eFontSize = nullptr;
+    UpDown *UpDownSize = nullptr;
+    PictureButton *btnCopy = nullptr;
+
     std::filesystem::path settingsFile;
     bool closing = false;
-    TopMostWindow topMost{this};
     TfmHelp *helpWindow = nullptr;
 };

@@ -18,8 +18,8 @@
 
 namespace {
 
-// A box that centres itself on the screen once its size is known: QMessageBox
-// settles its width as it is shown, from the text.
+// A box that centres itself on its owner's screen once its size is known:
+// QMessageBox settles its width as it is shown, from the text.
 class CentredBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
@@ -28,9 +28,8 @@ protected:
     void showEvent(QShowEvent *event) override
     {
         QMessageBox::showEvent(event);
-        const QWidget *mainWindow = TopMostWindow::current();
-        if (const QScreen *screen =
-                mainWindow ? mainWindow->screen() : QGuiApplication::primaryScreen()) {
+        const QWidget *owner = parentWidget();
+        if (const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen()) {
             QRect r(QPoint(), size());
             r.moveCenter(screen->geometry().center());
             placeWindow(this, r.topLeft() * devicePixelRatioF(), Anchor::Client);
@@ -38,12 +37,12 @@ protected:
     }
 };
 
-void showBox(QMessageBox::Icon icon, const QString &text)
+void showBox(QWidget *owner, QMessageBox::Icon icon, const QString &text)
 {
-    const TopMostSuspension suspension;
-    // Transient for the main window, not only for the program (on Windows,
-    // owned by it): a window manager, or Windows, keeps such a box above it.
-    CentredBox box(icon, applicationTitle(), text, QMessageBox::Ok, TopMostWindow::current());
+    const TopMostSuspension suspension(owner);
+    // Transient for its owner, not only for the program (on Windows, owned
+    // by it): a window manager, or Windows, keeps such a box above it.
+    CentredBox box(icon, applicationTitle(), text, QMessageBox::Ok, owner);
     leaveWithoutIcon(&box);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
@@ -84,12 +83,12 @@ QString quotedPart(const QString &text)
     return text.left(end) + QChar(0x2026);
 }
 
-void ShowMessage(const QString &text)
+void ShowMessage(QWidget *owner, const QString &text)
 {
-    showBox(QMessageBox::NoIcon, text);
+    showBox(owner, QMessageBox::NoIcon, text);
 }
 
-void runGuarded(const std::function<void()> &handler)
+void runGuarded(QWidget *owner, const std::function<void()> &handler)
 {
     QString message;
     try {
@@ -100,5 +99,5 @@ void runGuarded(const std::function<void()> &handler)
     } catch (...) {
         message = QStringLiteral("Unknown failure");
     }
-    showBox(QMessageBox::Critical, withFinalPeriod(message));
+    showBox(owner, QMessageBox::Critical, withFinalPeriod(message));
 }

@@ -21,9 +21,11 @@ QString withFinalPeriod(const QString &message);
 inline constexpr int kQuotedCharacters = 32;
 QString quotedPart(const QString &text);
 
-// A modal box centred on the screen: the title, no icon, the text and OK.
-void ShowMessage(const QString &text);
+// A modal box over `owner`, the window it belongs to, centred on its
+// screen: the title, no icon, the text and OK.
+void ShowMessage(QWidget *owner, const QString &text);
 
-// Runs a handler; any failure that leaves it is shown in the error box, and
-// the program goes on. This is the one place that catches and shows.
-void runGuarded(const std::function<void()> &handler);
+// Runs a handler of `owner`'s; any failure that leaves it is shown in the
+// error box over `owner`, and the program goes on. This is the one place
+// that catches and shows.
+void runGuarded(QWidget *owner, const std::function<void()> &handler);

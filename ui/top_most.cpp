@@ -1,61 +1,51 @@
 #include "ui/top_most.h"
 
+#include <QVariant>
+#include <QWidget>
 #include <QWindow>
-
-#include <algorithm>
-#include <vector>
 
 namespace {
 
-// In the order made; they need not end in the reverse order.
-std::vector<const TopMostWindow *> &registered()
+// How many suspensions of a window are alive: a property of the window.
+constexpr char kSuspensions[] = "pictoclipTopMostSuspensions";
+
+// The always-on-top window among `owner`'s window and the windows it belongs to.
+QWidget *topMostOf(QWidget *owner)
 {
-    static std::vector<const TopMostWindow *> windows;
-    return windows;
+    for (QWidget *window = owner ? owner->window() : nullptr; window;
+         window = window->parentWidget() ? window->parentWidget()->window() : nullptr) {
+        if (window->windowFlags() & Qt::WindowStaysOnTopHint)
+            return window;
+    }
+    return nullptr;
 }
-int suspensions = 0;
+
+// Adds `change` to the window's count of suspensions; the count after it.
+int countSuspensions(QWidget *window, int change)
+{
+    const int count = window->property(kSuspensions).toInt() + change;
+    window->setProperty(kSuspensions, count);
+    return count;
+}
 
 void setStaysOnTop(QWidget *window, bool onTop)
 {
     // Changing the flag on the QWindow keeps the native window; through
     // QWidget::setWindowFlag it would be destroyed and made anew.
-    if (!window || !window->windowHandle())
-        return;
-    window->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (window->windowHandle())
+        window->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, onTop);
 }
 
 }  // namespace
 
-TopMostWindow::TopMostWindow(QWidget *window) : window_(window)
+TopMostSuspension::TopMostSuspension(QWidget *owner) : suspended_(topMostOf(owner))
 {
-    registered().push_back(this);
-}
-
-TopMostWindow::~TopMostWindow()
-{
-    std::erase(registered(), this);
-}
-
-QWidget *TopMostWindow::current()
-{
-    const auto &windows = registered();
-    const auto live = std::find_if(windows.rbegin(), windows.rend(),
-                                   [](const TopMostWindow *w) { return !w->window_.isNull(); });
-    return live == windows.rend() ? nullptr : (*live)->window_.data();
-}
-
-TopMostSuspension::TopMostSuspension()
-{
-    QWidget *window = TopMostWindow::current();
-    if (window && (window->windowFlags() & Qt::WindowStaysOnTopHint)) {
-        suspended_ = window;
-        if (suspensions++ == 0)
-            setStaysOnTop(window, false);
-    }
+    if (suspended_ && countSuspensions(suspended_, +1) == 1)
+        setStaysOnTop(suspended_, false);
 }
 
 TopMostSuspension::~TopMostSuspension()
 {
-    if (suspended_ && --suspensions == 0)
+    if (suspended_ && countSuspensions(suspended_, -1) == 0)
         setStaysOnTop(suspended_, true);
 }

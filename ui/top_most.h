@@ -1,30 +1,16 @@
 #pragma once
 
 #include <QPointer>
-#include <QWidget>
 
-// The program's always-on-top window, which steps back while a box or the
-// About window of ours is open. The main window owns one; boxes, which the
-// event loop's guard shows without a window at hand, find it here.
-class TopMostWindow {
-public:
-    explicit TopMostWindow(QWidget *window);
-    ~TopMostWindow();
-    TopMostWindow(const TopMostWindow &) = delete;
-    TopMostWindow &operator=(const TopMostWindow &) = delete;
+class QWidget;
 
-    // The newest window of the TopMostWindows alive now, or null.
-    static QWidget *current();
-
-private:
-    QPointer<QWidget> window_;
-};
-
-// While alive, the top-most window is an ordinary one, so that a box or the
-// About window can stand above it.
+// While alive, the always-on-top window that `owner` is or belongs to is an
+// ordinary one, so that a box or the About window over it can stand above
+// it. Suspensions of one window nest; the count lives with the window, so a
+// window made later starts afresh whatever became of an earlier one.
 class TopMostSuspension {
 public:
-    TopMostSuspension();
+    explicit TopMostSuspension(QWidget *owner);
     ~TopMostSuspension();
     TopMostSuspension(const TopMostSuspension &) = delete;
     TopMostSuspension &operator=(const TopMostSuspension &) = delete;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/palette.h"
+#include "tests/core/expected_snippets.h"
 
 namespace pictoclip {
 namespace {
@@ -19,45 +20,19 @@ const SymbolTile &Tile(std::string_view name)
     return *it;
 }
 
-struct TileCase {
-    const char *control;
-    const char *snippet;
-};
+using test::ExpectedSnippet;
 
-void PrintTo(const TileCase &c, std::ostream *os)
-{
-    *os << c.control;
-}
-
-class SnippetPerTile : public testing::TestWithParam<TileCase> {};
+class SnippetPerTile : public testing::TestWithParam<ExpectedSnippet> {};
 
 TEST_P(SnippetPerTile, NamesFamilyAndCharacterAtSize20)
 {
     EXPECT_EQ(BuildSymbolHtml(Tile(GetParam().control), "20"), GetParam().snippet);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Snippet, SnippetPerTile,
-    testing::Values(
-        TileCase{"st1", "<font style='font-size:20pt;font-family:Wingdings'>A</font>"},
-        TileCase{"st2", "<font style='font-size:20pt;font-family:Wingdings'>C</font>"},
-        TileCase{"st3", "<font style='font-size:20pt;font-family:Wingdings'>D</font>"},
-        TileCase{"StaticText1", "<font style='font-size:20pt;font-family:Wingdings'>I</font>"},
-        TileCase{"StaticText2", "<font style='font-size:20pt;font-family:Wingdings'>N</font>"},
-        TileCase{"StaticText3", "<font style='font-size:20pt;font-family:Wingdings'>M</font>"},
-        TileCase{"StaticText4", "<font style='font-size:20pt;font-family:Wingdings'>J</font>"},
-        TileCase{"StaticText5", "<font style='font-size:20pt;font-family:Wingdings'>K</font>"},
-        TileCase{"StaticText6", "<font style='font-size:20pt;font-family:Wingdings'>L</font>"},
-        TileCase{"StaticText7", "<font style='font-size:20pt;font-family:Wingdings'>*</font>"},
-        TileCase{"StaticText8", "<font style='font-size:20pt;font-family:Wingdings'>V</font>"},
-        TileCase{"StaticText9", "<font style='font-size:20pt;font-family:Wingdings'>O</font>"},
-        TileCase{"StaticText10", "<font style='font-size:20pt;font-family:Wingdings'>(</font>"},
-        TileCase{"StaticText11", "<font style='font-size:20pt;font-family:Webdings'>s</font>"},
-        TileCase{"StaticText12", "<font style='font-size:20pt;font-family:Webdings'>O</font>"},
-        TileCase{"StaticText13", "<font style='font-size:20pt;font-family:Webdings'>e</font>"},
-        TileCase{"StaticText14", "<font style='font-size:20pt;font-family:Webdings'>h</font>"},
-        TileCase{"StaticText15", "<font style='font-size:20pt;font-family:Symbol'>&#169;</font>"}),
-    [](const testing::TestParamInfo<TileCase> &info) { return std::string(info.param.control); });
+INSTANTIATE_TEST_SUITE_P(Snippet, SnippetPerTile, testing::ValuesIn(test::kExpectedSnippets),
+                         [](const testing::TestParamInfo<ExpectedSnippet> &info) {
+                             return std::string(info.param.control);
+                         });
 
 TEST(Snippet, WorkedExamplesHaveTheirLengths)
 {

@@ -79,8 +79,7 @@ wait_for 10 no_window "About PictoClip"
 # A round trip after the calls: had one killed the program, this finds it gone.
 check "the program still answers" checked "$(atspi state "radio button" "Black heart suit")"
 check "and lives on" no "$(yes_no exited)"
-close_request
-wait_for 10 exited
+close_and_wait
 check "its settings are stored at the close" yes "$(yes_no test -s "$app_dir/pictoclip.ini")"
 
 finish

@@ -56,16 +56,6 @@ open_and_copy() {  # open_and_copy DESCRIPTION COMMAND...
     click_at $((152 + 45)) $((155 + 4 + 16))  # btnCopy
     check_soon "$1: copied" "$expected" clipboard
 }
-# Waits for the program to end after a close request, asking again (at most
-# twice) while its window still shows: on a busy machine the window manager
-# may not yet have given it the focus that Alt+F4 goes to.
-await_end() {
-    local try
-    for try in 1 2 3; do
-        wait_for 10 exited && return
-        [[ $try == 3 ]] || ! has_window PictoClip || close_request
-    done
-}
 
 # Starts PictoClip (or COMMAND), copies the first tile and closes the
 # window. The launch leaves descriptors open as a launcher may: a pipe on 5
@@ -78,8 +68,7 @@ copy_and_close() {  # copy_and_close DESCRIPTION [COMMAND...]
     exec 5> >(cat >/dev/null; echo closed >"$e2e_work/pipe") 10</dev/null 251</dev/null
     open_and_copy "$description" "${@:-$app_dir/PictoClip}"
     exec 5>&- 10<&- 251<&-
-    close_request
-    await_end
+    close_and_wait
     check "$description: program ended" yes "$(yes_no exited)"
 }
 

@@ -136,8 +136,7 @@ check "position stored, size not" "$(printf %q $'[Form]\r\nLeft=300\r\nTop=300\r
 click_at $((96 + 12)) $((155 + 8 + 12))
 xdotool key ctrl+a
 xdotool type --delay 30 "24"
-close_request
-wait_for 10 exited
+close_and_wait
 check "program ends after a clean close" yes "$(yes_no exited)"
 check "settings written beside the executable" \
     "$(printf %q $'[Form]\r\nLeft=300\r\nTop=300\r\n[Font]\r\nSize=24\r\n')" "$(file_bytes "$ini")"
@@ -165,8 +164,7 @@ for place in "300 300" "100 120" "-20 -10"; do
     for cycle in 1 2 3 4 5; do
         launch "$app_dir/PictoClip"
         places+=("$(frame_at)")
-        close_request
-        wait_for 10 exited
+        close_and_wait
     done
     check "at ($left, $top): five starts stand at $expected" \
         "$(printf -- "$expected %.0s" 1 2 3 4 5)" "$(printf '%s ' "${places[@]}")"
@@ -182,12 +180,10 @@ wait_for 10 frame_moved "$win" 300 300
 dragged=$(frame_at)
 # (How far depends on the window manager's drag threshold.)
 check "the title-bar drag moved the window" yes "$(yes_no test "$dragged" != 300,300)"
-close_request
-wait_for 10 exited
+close_and_wait
 check "the dragged place is stored" "$(ini_at ${dragged/,/ })" "$(file_bytes "$ini")"
 launch "$app_dir/PictoClip"
 check "the window comes back where it was dragged" "$dragged" "$(frame_at)"
-close_request
-wait_for 10 exited
+close_and_wait
 
 finish

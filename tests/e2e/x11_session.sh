@@ -249,3 +249,17 @@ close_request() {
         *) xdotool key --clearmodifiers alt+F4 ;;
     esac
 }
+# Waits for the program to end after a close request, asking again (at most
+# twice) while its window still shows: on a busy machine the window manager
+# may not yet have given it the focus that the close key goes to.
+await_end() {
+    local try
+    for try in 1 2 3; do
+        wait_for 10 exited && return
+        [[ $try == 3 ]] || ! has_window PictoClip || close_request
+    done
+}
+close_and_wait() {
+    close_request
+    await_end
+}

@@ -29,8 +29,7 @@ done
 start_x
 eval "command=($exec_line)"  # the Exec key's quoting is the shell's here
 launch "${command[@]}"
-close_request
-wait_for 20 exited
+close_and_wait
 check "settings written beside the installed program" \
     "$(printf %q $'[Form]\r\nLeft=300\r\nTop=300\r\n[Font]\r\nSize=20\r\n')" \
     "$(file_bytes "$prefix/lib/pictoclip/pictoclip.ini")"

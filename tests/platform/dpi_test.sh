@@ -70,8 +70,7 @@ while read -r dpi factor font_px cell; do
 
     xdotool key Escape
     wait_for 10 no_window 'About PictoClip'
-    close_request
-    wait_for 10 exited
+    close_and_wait
     check "$at: the place is stored as it was read" "$(printf %q "$stored")" \
         "$(file_bytes "$app_dir/pictoclip.ini")"
 

@@ -84,8 +84,9 @@ TEST(StrToInt, NamesTheExactTextOnFailure)
         try {
             StrToInt(text);
             ADD_FAILURE() << "no error for '" << text << "'";
-        } catch (const SettingsError &e) {
+        } catch (const NotAnIntegerError &e) {
             EXPECT_EQ(std::string(e.what()), "'" + text + "' is not a valid integer value");
+            EXPECT_EQ(e.text(), text);
         }
     }
 }

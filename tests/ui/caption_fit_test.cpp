@@ -18,12 +18,18 @@
 
 #include "core/palette.h"
 #include "tests/test_util.h"
+#include "tests/ui/controls.h"
 #include "ui/help.h"
 #include "ui/main.h"
-#include "ui/widgets.h"
+#include "ui/memo_edit.h"
+#include "ui/palette_color.h"
+#include "ui/panel.h"
+#include "ui/picture_button.h"
+#include "ui/tile_widget.h"
 
 namespace {
 
+using pictoclip::test::control;
 using pictoclip::test::ScopedTempDir;
 
 // The window as the screen shows it, in the screen's own pixels.
@@ -176,18 +182,21 @@ protected:
 TEST_F(CaptionFitTest, MainWindowCaptionsStayInsideTheirControls)
 {
     show(&window);
-    std::vector<Caption> captions = {{window.btnCopy, QPalette::ButtonText},
-                                     {window.Label1, QPalette::WindowText},
-                                     {window.Label2, QPalette::WindowText}};
-    const QList<TileWidget *> tiles = window.Panel1->findChildren<TileWidget *>();
+    std::vector<Caption> captions = {
+        {control<PictureButton>(&window, "btnCopy"), QPalette::ButtonText},
+        {control<QLabel>(&window, "Label1"), QPalette::WindowText},
+        {control<QLabel>(&window, "Label2"), QPalette::WindowText}};
+    const QList<TileWidget *> tiles =
+        control<Panel>(&window, "Panel1")->findChildren<TileWidget *>();
     ASSERT_EQ(tiles.size(), qsizetype(pictoclip::kPalette.size()));
     for (TileWidget *tile : tiles) captions.emplace_back(tile, QPalette::WindowText);
     const Shots shots = shoot(&window, captions);
     const std::string where = at(&window);
 
-    expectInside(shots, "btnCopy", centreOf(window.btnCopy), 1, where);
+    expectInside(shots, "btnCopy", centreOf(control<PictureButton>(&window, "btnCopy")), 1, where);
     // Both labels, from the panel's bevel to the size field.
-    expectInside(shots, "Label1 and Label2", centreOf(window.Label2), 1, where);
+    expectInside(shots, "Label1 and Label2", centreOf(control<QLabel>(&window, "Label2")), 1,
+                 where);
     // A symbol is drawn to fill its tile's face: it may reach onto the
     // sunken border around it, a logical pixel wide, but not past it.
     const int border = -int(std::ceil(window.devicePixelRatioF()));
@@ -199,20 +208,25 @@ TEST_F(CaptionFitTest, AboutTextAndLabelsStayInside)
 {
     TfmHelp help(&window);
     show(&help);
-    help.BitBtn1->setFocus();  // as when it opens, with no caret in the text
-    std::vector<Caption> captions = {{help.Memo1, QPalette::Text}};
-    for (QLabel *label : help.Panel1->findChildren<QLabel *>())
+    control<PictureButton>(&help, "BitBtn1")
+        ->setFocus();  // as when it opens, with no caret in the text
+    std::vector<Caption> captions = {{control<MemoEdit>(&help, "Memo1"), QPalette::Text}};
+    for (QLabel *label : control<Panel>(&help, "Panel1")->findChildren<QLabel *>())
         captions.emplace_back(label, QPalette::WindowText);
     // The text area's frame may not show on black: its own area does.
-    const Shots shots = shoot(&help, captions, {{help.Memo1, QPalette::Base}});
+    const Shots shots =
+        shoot(&help, captions, {{control<MemoEdit>(&help, "Memo1"), QPalette::Base}});
     const std::string where = at(&help);
 
-    expectInside(shots, "Memo1", centreOf(help.Memo1), 1, where);
-    expectInside(shots, "Panel1's labels", centreOf(help.Panel1), 1, where);
+    expectInside(shots, "Memo1", centreOf(control<MemoEdit>(&help, "Memo1")), 1, where);
+    expectInside(shots, "Panel1's labels", centreOf(control<Panel>(&help, "Panel1")), 1, where);
 
     // Every line shows once: none wrapped, none below the area's edge.
-    const QStringList lines = help.Memo1->toPlainText().split('\n', Qt::SkipEmptyParts);
-    EXPECT_EQ(inkLines(shots, roomAround(shots.edges, centreOf(help.Memo1), 0)), lines.size())
+    const QStringList lines =
+        control<MemoEdit>(&help, "Memo1")->toPlainText().split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(
+        inkLines(shots, roomAround(shots.edges, centreOf(control<MemoEdit>(&help, "Memo1")), 0)),
+        lines.size())
         << "lines of Memo1" << where;
 }
 

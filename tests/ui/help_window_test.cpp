@@ -12,12 +12,15 @@
 #include <string>
 
 #include "tests/test_util.h"
+#include "tests/ui/controls.h"
 #include "tests/ui/modal_helpers.h"
 #include "ui/main.h"
-#include "ui/widgets.h"
+#include "ui/memo_edit.h"
+#include "ui/picture_button.h"
 
 namespace {
 
+using pictoclip::test::control;
 using pictoclip::test::ScopedTempDir;
 using pictoclip::test::whenModalOpens;
 
@@ -44,9 +47,9 @@ protected:
             }));
             inside(&help);
             if (help.isVisible())
-                help.BitBtn1->click();  // the test's own way out
+                control<PictureButton>(&help, "BitBtn1")->click();  // the test's own way out
         });
-        QTest::mouseClick(window.btnHelp, Qt::LeftButton);
+        QTest::mouseClick(control<PictureButton>(&window, "btnHelp"), Qt::LeftButton);
         return !help.isVisible();
     }
 
@@ -76,16 +79,19 @@ TEST_F(HelpWindowTest, CreatedHiddenWithItsTextAndLabels)
         "operation in your HTML-based message or \n"
         "document.\n"
         "Good luck!\n");
-    EXPECT_EQ(help.Memo1->toPlainText(), expected);
-    EXPECT_FALSE(help.Memo1->isReadOnly());
-    EXPECT_EQ(help.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_EQ(help.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_EQ(help.Label1->text(), "PICTO");
-    EXPECT_EQ(help.Label4->text(), "Clip");
-    EXPECT_EQ(help.Label10->text(), "Version 1.0");
-    EXPECT_EQ(help.Label5->text(), "Developed by");
-    EXPECT_EQ(help.Label1->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-    EXPECT_EQ(help.Label8->palette().color(QPalette::WindowText), QColor(0, 255, 255));
+    EXPECT_EQ(control<MemoEdit>(&help, "Memo1")->toPlainText(), expected);
+    EXPECT_FALSE(control<MemoEdit>(&help, "Memo1")->isReadOnly());
+    EXPECT_EQ(control<MemoEdit>(&help, "Memo1")->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(control<MemoEdit>(&help, "Memo1")->horizontalScrollBarPolicy(),
+              Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(control<QLabel>(&help, "Label1")->text(), "PICTO");
+    EXPECT_EQ(control<QLabel>(&help, "Label4")->text(), "Clip");
+    EXPECT_EQ(control<QLabel>(&help, "Label10")->text(), "Version 1.0");
+    EXPECT_EQ(control<QLabel>(&help, "Label5")->text(), "Developed by");
+    EXPECT_EQ(control<QLabel>(&help, "Label1")->palette().color(QPalette::WindowText),
+              QColor(255, 0, 0));
+    EXPECT_EQ(control<QLabel>(&help, "Label8")->palette().color(QPalette::WindowText),
+              QColor(0, 255, 255));
     EXPECT_TRUE(help.windowIcon().isNull());
 }
 
@@ -97,23 +103,23 @@ TEST_F(HelpWindowTest, CreditsShowAsConfigured)
     std::string name;
     std::string city;
     ASSERT_TRUE(std::getline(configured, name) && std::getline(configured, city));
-    EXPECT_EQ(help.Label6->text(), QString::fromStdString(name));
-    EXPECT_EQ(help.Label3->text(), QString::fromStdString(city));
+    EXPECT_EQ(control<QLabel>(&help, "Label6")->text(), QString::fromStdString(name));
+    EXPECT_EQ(control<QLabel>(&help, "Label3")->text(), QString::fromStdString(city));
 }
 
 TEST_F(HelpWindowTest, EscapeClosesFromTheButtonButNotFromTheText)
 {
     ASSERT_TRUE(openAbout([](TfmHelp *h) {
-        EXPECT_EQ(QApplication::focusWidget(), h->BitBtn1);
+        EXPECT_EQ(QApplication::focusWidget(), control<PictureButton>(h, "BitBtn1"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         EXPECT_FALSE(h->isVisible());
     }));
     ASSERT_TRUE(openAbout([](TfmHelp *h) {
-        QTest::mouseClick(h->Memo1->viewport(), Qt::LeftButton);
-        EXPECT_EQ(QApplication::focusWidget(), h->Memo1);
-        QTest::keyClick(h->Memo1, Qt::Key_Escape);
+        QTest::mouseClick(control<MemoEdit>(h, "Memo1")->viewport(), Qt::LeftButton);
+        EXPECT_EQ(QApplication::focusWidget(), control<MemoEdit>(h, "Memo1"));
+        QTest::keyClick(control<MemoEdit>(h, "Memo1"), Qt::Key_Escape);
         EXPECT_TRUE(h->isVisible());
-        QTest::keyClick(h->Memo1, Qt::Key_Tab, Qt::ControlModifier);
+        QTest::keyClick(control<MemoEdit>(h, "Memo1"), Qt::Key_Tab, Qt::ControlModifier);
     }));
 }
 
@@ -121,7 +127,7 @@ TEST_F(HelpWindowTest, EscapeWithModifiersDoesNotClose)
 {
     ASSERT_TRUE(openAbout([](TfmHelp *h) {
         for (auto modifier : {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier}) {
-            QTest::keyClick(h->BitBtn1, Qt::Key_Escape, modifier);
+            QTest::keyClick(control<PictureButton>(h, "BitBtn1"), Qt::Key_Escape, modifier);
             EXPECT_TRUE(h->isVisible());
         }
     }));
@@ -131,7 +137,7 @@ TEST_F(HelpWindowTest, EnterAndSpaceOnTheButtonClose)
 {
     for (auto key : {Qt::Key_Return, Qt::Key_Space}) {
         ASSERT_TRUE(openAbout([key](TfmHelp *h) {
-            QTest::keyClick(h->BitBtn1, key);
+            QTest::keyClick(control<PictureButton>(h, "BitBtn1"), key);
             EXPECT_FALSE(h->isVisible());
         }));
     }
@@ -143,22 +149,23 @@ TEST_F(HelpWindowTest, TabLeavesTheTextAreaReturnStays)
 {
     for (auto modifier : {Qt::NoModifier, Qt::ShiftModifier}) {
         ASSERT_TRUE(openAbout([modifier](TfmHelp *h) {
-            const QString text = h->Memo1->toPlainText();
-            QTest::mouseClick(h->Memo1->viewport(), Qt::LeftButton);
-            ASSERT_EQ(QApplication::focusWidget(), h->Memo1);
-            QTest::keyClick(h->Memo1, Qt::Key_Tab, modifier);
-            EXPECT_EQ(QApplication::focusWidget(), h->BitBtn1) << modifier;
-            EXPECT_EQ(h->Memo1->toPlainText(), text);
+            const QString text = control<MemoEdit>(h, "Memo1")->toPlainText();
+            QTest::mouseClick(control<MemoEdit>(h, "Memo1")->viewport(), Qt::LeftButton);
+            ASSERT_EQ(QApplication::focusWidget(), control<MemoEdit>(h, "Memo1"));
+            QTest::keyClick(control<MemoEdit>(h, "Memo1"), Qt::Key_Tab, modifier);
+            EXPECT_EQ(QApplication::focusWidget(), control<PictureButton>(h, "BitBtn1"))
+                << modifier;
+            EXPECT_EQ(control<MemoEdit>(h, "Memo1")->toPlainText(), text);
         }));
     }
     ASSERT_TRUE(openAbout([](TfmHelp *h) {
-        const QString text = h->Memo1->toPlainText();
-        QTest::mouseClick(h->Memo1->viewport(), Qt::LeftButton);
-        QTest::keyClick(h->Memo1, Qt::Key_Return);
+        const QString text = control<MemoEdit>(h, "Memo1")->toPlainText();
+        QTest::mouseClick(control<MemoEdit>(h, "Memo1")->viewport(), Qt::LeftButton);
+        QTest::keyClick(control<MemoEdit>(h, "Memo1"), Qt::Key_Return);
         EXPECT_TRUE(h->isVisible());
-        EXPECT_EQ(QApplication::focusWidget(), h->Memo1);
-        EXPECT_EQ(h->Memo1->toPlainText().size(), text.size() + 1);
-        h->Memo1->setPlainText(text);
+        EXPECT_EQ(QApplication::focusWidget(), control<MemoEdit>(h, "Memo1"));
+        EXPECT_EQ(control<MemoEdit>(h, "Memo1")->toPlainText().size(), text.size() + 1);
+        control<MemoEdit>(h, "Memo1")->setPlainText(text);
     }));
 }
 
@@ -166,17 +173,17 @@ TEST_F(HelpWindowTest, EditsPlaceAndFocusAreKeptBetweenShowings)
 {
     QPoint movedTo;
     ASSERT_TRUE(openAbout([&](TfmHelp *h) {
-        QTest::mouseClick(h->Memo1->viewport(), Qt::LeftButton);
-        h->Memo1->moveCursor(QTextCursor::End);
-        QTest::keyClicks(h->Memo1, "edited");
+        QTest::mouseClick(control<MemoEdit>(h, "Memo1")->viewport(), Qt::LeftButton);
+        control<MemoEdit>(h, "Memo1")->moveCursor(QTextCursor::End);
+        QTest::keyClicks(control<MemoEdit>(h, "Memo1"), "edited");
         movedTo = h->pos() + QPoint(17, 23);
         h->move(movedTo);
         h->close();
     }));
     ASSERT_TRUE(openAbout([&](TfmHelp *h) {
-        EXPECT_TRUE(h->Memo1->toPlainText().endsWith("Good luck!\nedited"));
+        EXPECT_TRUE(control<MemoEdit>(h, "Memo1")->toPlainText().endsWith("Good luck!\nedited"));
         EXPECT_EQ(h->pos(), movedTo);
-        EXPECT_EQ(QApplication::focusWidget(), h->Memo1);
+        EXPECT_EQ(QApplication::focusWidget(), control<MemoEdit>(h, "Memo1"));
     }));
 }
 
@@ -223,12 +230,15 @@ TEST(AboutOnDemand, BuiltOnFirstClickThenKept)
             EXPECT_EQ(first->pos(), centred.topLeft());
             // The focus follows the window's activation, which may come a little later.
             EXPECT_TRUE(QTest::qWaitFor(
-                [&] { return QApplication::focusWidget() == first->BitBtn1; }, 2000));
-            first->Memo1->moveCursor(QTextCursor::End);
-            QTest::keyClicks(first->Memo1, "kept");
-            first->BitBtn1->click();
+                [&] {
+                    return QApplication::focusWidget() == control<PictureButton>(first, "BitBtn1");
+                },
+                2000));
+            control<MemoEdit>(first, "Memo1")->moveCursor(QTextCursor::End);
+            QTest::keyClicks(control<MemoEdit>(first, "Memo1"), "kept");
+            control<PictureButton>(first, "BitBtn1")->click();
         });
-        QTest::mouseClick(window.btnHelp, Qt::LeftButton);
+        QTest::mouseClick(control<PictureButton>(&window, "btnHelp"), Qt::LeftButton);
     }
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(window.help(), first);
@@ -236,9 +246,9 @@ TEST(AboutOnDemand, BuiltOnFirstClickThenKept)
 
     const auto again = whenModalOpens([&](QWidget *modal) {
         EXPECT_EQ(modal, first);
-        EXPECT_TRUE(first->Memo1->toPlainText().endsWith("kept"));
-        first->BitBtn1->click();
+        EXPECT_TRUE(control<MemoEdit>(first, "Memo1")->toPlainText().endsWith("kept"));
+        control<PictureButton>(first, "BitBtn1")->click();
     });
-    QTest::mouseClick(window.btnHelp, Qt::LeftButton);
+    QTest::mouseClick(control<PictureButton>(&window, "btnHelp"), Qt::LeftButton);
     EXPECT_EQ(window.findChildren<TfmHelp *>().size(), 1);
 }

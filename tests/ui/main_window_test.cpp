@@ -20,6 +20,7 @@
 
 #include <limits>
 #include <memory>
+#include <string>
 #include <utility>
 
 #ifdef _WIN32
@@ -28,18 +29,25 @@
 
 #include "app/show_window.h"
 #include "core/palette.h"
-#include "core/snippet.h"
 #include "tests/app/show_request_name.h"
+#include "tests/core/expected_snippets.h"
 #ifndef _WIN32
 #include "tests/settings/other_copy.h"
 #endif
 #include "tests/test_util.h"
+#include "tests/ui/controls.h"
 #include "tests/ui/modal_helpers.h"
 #include "ui/fonts.h"
 #include "ui/help.h"
+#include "ui/memo_edit.h"
 #include "ui/messages.h"
+#include "ui/notice.h"
+#include "ui/panel.h"
+#include "ui/picture_button.h"
 #include "ui/scaling.h"
-#include "ui/widgets.h"
+#include "ui/size_edit.h"
+#include "ui/tile_widget.h"
+#include "ui/up_down.h"
 #include "ui/window_position.h"
 
 namespace fs = std::filesystem;
@@ -47,6 +55,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using pictoclip::test::answerNextBox;
+using pictoclip::test::control;
 using pictoclip::test::ReadFile;
 using pictoclip::test::ScopedTempDir;
 using pictoclip::test::SeenBox;
@@ -73,17 +82,21 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
 
-    TileWidget *tile(const char *name) const
-    {
-        auto *t = window->Panel1->findChild<TileWidget *>(name);
-        EXPECT_NE(t, nullptr) << name;
-        return t;
-    }
+    // The window's controls, found by their names.
+    Panel *Panel1() const { return control<Panel>(window.get(), "Panel1"); }
+    Panel *Panel2() const { return control<Panel>(window.get(), "Panel2"); }
+    PictureButton *btnHelp() const { return control<PictureButton>(window.get(), "btnHelp"); }
+    QLabel *Label1() const { return control<QLabel>(window.get(), "Label1"); }
+    QLabel *Label2() const { return control<QLabel>(window.get(), "Label2"); }
+    SizeEdit *eFontSize() const { return control<SizeEdit>(window.get(), "eFontSize"); }
+    UpDown *UpDownSize() const { return control<UpDown>(window.get(), "UpDownSize"); }
+    PictureButton *btnCopy() const { return control<PictureButton>(window.get(), "btnCopy"); }
+    TileWidget *tile(const char *name) const { return control<TileWidget>(Panel1(), name); }
 
     QList<TileWidget *> redTiles() const
     {
         QList<TileWidget *> red;
-        for (TileWidget *t : window->Panel1->findChildren<TileWidget *>()) {
+        for (TileWidget *t : Panel1()->findChildren<TileWidget *>()) {
             if (t->faceColor() == kRed)
                 red << t;
         }
@@ -108,11 +121,11 @@ protected:
 TEST_F(MainWindowTest, StartsWithDefaultsAndNoSelection)
 {
     EXPECT_EQ(framePosition(window.get()), QPoint(300, 300));
-    EXPECT_EQ(window->eFontSize->text(), "20");
-    EXPECT_EQ(window->UpDownSize->position(), 20);
-    EXPECT_EQ(window->SelectedSymbol, nullptr);
+    EXPECT_EQ(eFontSize()->text(), "20");
+    EXPECT_EQ(UpDownSize()->position(), 20);
+    EXPECT_EQ(window->selectedSymbol(), nullptr);
     EXPECT_TRUE(redTiles().isEmpty());
-    EXPECT_EQ(window->Panel1->findChildren<TileWidget *>().size(), 18);
+    EXPECT_EQ(Panel1()->findChildren<TileWidget *>().size(), 18);
     EXPECT_EQ(window->windowTitle(), "PictoClip");
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
@@ -125,7 +138,7 @@ TEST_F(MainWindowTest, ClickSelectsOnlyTheClickedTile)
     click(tile("st1"));
     click(tile("StaticText15"));
     EXPECT_EQ(redTiles(), QList<TileWidget *>{tile("StaticText15")});
-    EXPECT_EQ(window->SelectedSymbol, tile("StaticText15"));
+    EXPECT_EQ(window->selectedSymbol(), tile("StaticText15"));
 }
 
 TEST_F(MainWindowTest, ClickingTheRedTileChangesNothing)
@@ -133,13 +146,13 @@ TEST_F(MainWindowTest, ClickingTheRedTileChangesNothing)
     click(tile("st2"));
     click(tile("st2"));
     EXPECT_EQ(redTiles(), QList<TileWidget *>{tile("st2")});
-    EXPECT_EQ(window->SelectedSymbol, tile("st2"));
+    EXPECT_EQ(window->selectedSymbol(), tile("st2"));
 
     // The test is the colour, not the reference: a red tile that is not the
     // selection stays as it is when clicked.
     tile("st3")->setFaceColor(kRed);
     click(tile("st3"));
-    EXPECT_EQ(window->SelectedSymbol, tile("st2"));
+    EXPECT_EQ(window->selectedSymbol(), tile("st2"));
 }
 
 TEST_F(MainWindowTest, TheTwoOTilesAreIndependent)
@@ -155,7 +168,7 @@ TEST_F(MainWindowTest, DeSelectAllLeavesTheSelectionReference)
     click(tile("st1"));
     window->DeSelectAllButtons();
     EXPECT_TRUE(redTiles().isEmpty());
-    EXPECT_EQ(window->SelectedSymbol, tile("st1"));
+    EXPECT_EQ(window->selectedSymbol(), tile("st1"));
 }
 
 TEST_F(MainWindowTest, CopyWithoutSelectionShowsMessageAndKeepsClipboard)
@@ -164,7 +177,7 @@ TEST_F(MainWindowTest, CopyWithoutSelectionShowsMessageAndKeepsClipboard)
     SeenBox seen;
     const auto answer = answerNextBox(&seen, window.get());
     showActive();
-    click(window->btnCopy);
+    click(btnCopy());
     ASSERT_TRUE(seen.seen);
     EXPECT_EQ(seen.text, "Please, select a symbol to copy!");
     EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
@@ -175,12 +188,10 @@ TEST_F(MainWindowTest, CopyWithoutSelectionShowsMessageAndKeepsClipboard)
 
 TEST_F(MainWindowTest, EveryTileCopiesItsOwnSnippet)
 {
-    for (const pictoclip::SymbolTile &t : pictoclip::kPalette) {
-        click(tile(t.controlName.data()));
-        click(window->btnCopy);
-        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
-                  pictoclip::BuildSymbolHtml(t, "20"))
-            << t.controlName;
+    for (const auto &[control, snippet] : pictoclip::test::kExpectedSnippets) {
+        click(tile(std::string(control).c_str()));
+        click(btnCopy());
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), snippet) << control;
     }
 }
 
@@ -189,13 +200,13 @@ TEST_F(MainWindowTest, CopyTakesFieldTextUnchangedAsPlainTextOnly)
     click(tile("StaticText15"));
     for (const QString &size :
          {QString(), QString("<b>2 0 "), QString("150"), QString::fromUtf8("\xC3\xA9")}) {
-        window->eFontSize->setText(size);
-        click(window->btnCopy);
+        eFontSize()->setText(size);
+        click(btnCopy());
         EXPECT_EQ(QGuiApplication::clipboard()->text(),
                   "<font style='font-size:" + size + "pt;font-family:Symbol'>&#169;</font>");
         EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{"text/plain"});
     }
-    EXPECT_EQ(window->SelectedSymbol, tile("StaticText15"));
+    EXPECT_EQ(window->selectedSymbol(), tile("StaticText15"));
 }
 
 TEST_F(MainWindowTest, CtrlCInTheFieldCopiesTheFieldText)
@@ -203,34 +214,34 @@ TEST_F(MainWindowTest, CtrlCInTheFieldCopiesTheFieldText)
     showActive();
     click(tile("st1"));
     QGuiApplication::clipboard()->setText("before");
-    window->eFontSize->setFocus();
-    window->eFontSize->selectAll();
-    QTest::keyClick(window->eFontSize, Qt::Key_C, Qt::ControlModifier);
+    eFontSize()->setFocus();
+    eFontSize()->selectAll();
+    QTest::keyClick(eFontSize(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "20");
     EXPECT_TRUE(window->findChildren<QShortcut *>().isEmpty());
-    EXPECT_TRUE(window->btnCopy->shortcut().isEmpty());
+    EXPECT_TRUE(btnCopy()->shortcut().isEmpty());
 }
 
 TEST_F(MainWindowTest, FocusStartsInTheFieldWithItsTextSelected)
 {
     showActive();
-    EXPECT_EQ(QApplication::focusWidget(), window->eFontSize);
-    EXPECT_EQ(window->eFontSize->selectedText(), "20");
+    EXPECT_EQ(QApplication::focusWidget(), eFontSize());
+    EXPECT_EQ(eFontSize()->selectedText(), "20");
 }
 
 TEST_F(MainWindowTest, TabCyclesHelpFieldCopySelectingTheField)
 {
     showActive();
-    QWidget *const order[] = {window->btnCopy, window->btnHelp, window->eFontSize, window->btnCopy};
+    QWidget *const order[] = {btnCopy(), btnHelp(), eFontSize(), btnCopy()};
     for (QWidget *expected : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), expected);
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget(), window->eFontSize);
-    EXPECT_EQ(window->eFontSize->selectedText(), "20");
-    EXPECT_EQ(window->UpDownSize->focusPolicy(), Qt::NoFocus);
-    EXPECT_EQ(window->UpDownSize->upButton()->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(QApplication::focusWidget(), eFontSize());
+    EXPECT_EQ(eFontSize()->selectedText(), "20");
+    EXPECT_EQ(UpDownSize()->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(UpDownSize()->upButton()->focusPolicy(), Qt::NoFocus);
 }
 
 struct ButtonKeyCase {
@@ -279,8 +290,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MainWindowTest, FieldHasNoLengthLimit)
 {
     const QString longText(100000, QChar('7'));
-    window->eFontSize->setText(longText);
-    EXPECT_EQ(window->eFontSize->text(), longText);
+    eFontSize()->setText(longText);
+    EXPECT_EQ(eFontSize()->text(), longText);
 }
 
 struct StepCase {
@@ -300,10 +311,10 @@ class SpinnerStep : public MainWindowTest, public testing::WithParamInterface<St
 TEST_P(SpinnerStep, StepsWithinBounds)
 {
     const StepCase &c = GetParam();
-    window->UpDownSize->setPosition(c.position);
-    window->eFontSize->setText(c.fieldText);
-    QTest::keyClick(window->eFontSize, Qt::Key(c.key));
-    EXPECT_EQ(window->eFontSize->text(), c.expected);
+    UpDownSize()->setPosition(c.position);
+    eFontSize()->setText(c.fieldText);
+    QTest::keyClick(eFontSize(), Qt::Key(c.key));
+    EXPECT_EQ(eFontSize()->text(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -320,15 +331,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MainWindowTest, SpinnerArrowsStepByOneAndRepeat)
 {
-    window->eFontSize->setText("99");
-    click(window->UpDownSize->upButton());
-    EXPECT_EQ(window->eFontSize->text(), "100");
-    click(window->UpDownSize->upButton());
-    EXPECT_EQ(window->eFontSize->text(), "100");
-    click(window->UpDownSize->downButton());
-    EXPECT_EQ(window->eFontSize->text(), "99");
-    EXPECT_TRUE(window->UpDownSize->upButton()->autoRepeat());
-    EXPECT_TRUE(window->UpDownSize->downButton()->autoRepeat());
+    eFontSize()->setText("99");
+    click(UpDownSize()->upButton());
+    EXPECT_EQ(eFontSize()->text(), "100");
+    click(UpDownSize()->upButton());
+    EXPECT_EQ(eFontSize()->text(), "100");
+    click(UpDownSize()->downButton());
+    EXPECT_EQ(eFontSize()->text(), "99");
+    EXPECT_TRUE(UpDownSize()->upButton()->autoRepeat());
+    EXPECT_TRUE(UpDownSize()->downButton()->autoRepeat());
 }
 
 struct LoadCase {
@@ -348,7 +359,7 @@ TEST_P(LoadedSize, ArrivesThroughTheSpinner)
     ScopedTempDir dir;
     WriteFile(dir / "pictoclip.ini", std::string("[Font]\r\nSize=") + GetParam().stored + "\r\n");
     TfmMain window(dir / "pictoclip.ini");
-    EXPECT_EQ(window.eFontSize->text(), GetParam().field);
+    EXPECT_EQ(control<SizeEdit>(&window, "eFontSize")->text(), GetParam().field);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -463,7 +474,7 @@ TEST_F(MainWindowTest, SystemMenuGreysMinimizeAndMaximize)
 TEST_F(MainWindowTest, CloseSavesPositionAndSize)
 {
     moveFrame(window.get(), QPoint(120, 130));
-    window->eFontSize->setText("24");
+    eFontSize()->setText("24");
     SeenBox seen;
     EXPECT_TRUE(closeWindow(&seen));
     EXPECT_FALSE(seen.seen);
@@ -474,7 +485,7 @@ TEST_F(MainWindowTest, BadSizeAbandonsCloseUntilFixed)
 {
     showActive();
     moveFrame(window.get(), QPoint(50, 60));
-    window->eFontSize->setText("abc");
+    eFontSize()->setText("abc");
     // The program ends on this signal.
     QSignalSpy closed(window.get(), &TfmMain::closed);
     SeenBox seen;
@@ -486,7 +497,7 @@ TEST_F(MainWindowTest, BadSizeAbandonsCloseUntilFixed)
     EXPECT_EQ(closed.count(), 0);
     EXPECT_EQ(ReadFile(file), "[Form]\r\nLeft=50\r\nTop=60\r\n");
 
-    window->eFontSize->setText("22");
+    eFontSize()->setText("22");
     SeenBox none;
     EXPECT_TRUE(closeWindow(&none));
     EXPECT_FALSE(none.seen);
@@ -500,7 +511,7 @@ TEST_F(MainWindowTest, HugeSizeTextIsQuotedInPart)
 {
     showActive();
     const QString head = QString(31, QLatin1Char('w')) + QChar(0x263A);
-    window->eFontSize->setText(head + QString(1000000, QLatin1Char('x')));
+    eFontSize()->setText(head + QString(1000000, QLatin1Char('x')));
     SeenBox seen;
     EXPECT_FALSE(closeWindow(&seen));
     ASSERT_TRUE(seen.seen);
@@ -571,10 +582,10 @@ TEST_F(MainWindowTest, LayoutScalesFromTheDesign)
 {
     const Scaling scale(window->screen());
     EXPECT_EQ(window->size(), scale.size(248, 195));
-    EXPECT_EQ(window->Panel1->geometry(), scale.rect(0, 0, 248, 155));
-    EXPECT_EQ(window->Panel2->geometry().top(), window->Panel1->geometry().bottom() + 1);
-    EXPECT_EQ(window->Panel2->geometry().bottom(), window->height() - 1);
-    EXPECT_EQ(window->eFontSize->geometry().right() + 1, window->UpDownSize->geometry().left());
+    EXPECT_EQ(Panel1()->geometry(), scale.rect(0, 0, 248, 155));
+    EXPECT_EQ(Panel2()->geometry().top(), Panel1()->geometry().bottom() + 1);
+    EXPECT_EQ(Panel2()->geometry().bottom(), window->height() - 1);
+    EXPECT_EQ(eFontSize()->geometry().right() + 1, UpDownSize()->geometry().left());
     EXPECT_EQ(tile("StaticText7")->geometry(), scale.rect(128, 104, 33, 41));
     EXPECT_LT(tile("StaticText7")->font().pointSize(), tile("StaticText8")->font().pointSize());
 
@@ -584,11 +595,11 @@ TEST_F(MainWindowTest, LayoutScalesFromTheDesign)
     const double devicePixels =
         window->font().pointSizeF() * screen->logicalDotsPerInch() / 72 * dpr;
     EXPECT_NEAR(devicePixels, qRound(13 * screen->logicalDotsPerInch() * dpr / 120), 1e-9);
-    EXPECT_EQ(window->btnCopy->text(), "Ctrl+C");
-    EXPECT_EQ(window->Label1->text(), "Font");
-    EXPECT_EQ(window->Label2->text(), "size (pt)");
-    EXPECT_TRUE(window->btnCopy->font().bold());
-    EXPECT_EQ(window->btnCopy->palette().color(QPalette::ButtonText), kRed);
+    EXPECT_EQ(btnCopy()->text(), "Ctrl+C");
+    EXPECT_EQ(Label1()->text(), "Font");
+    EXPECT_EQ(Label2()->text(), "size (pt)");
+    EXPECT_TRUE(btnCopy()->font().bold());
+    EXPECT_EQ(btnCopy()->palette().color(QPalette::ButtonText), kRed);
 }
 
 // Run on the real screen at several resolutions too, by the platform tests.
@@ -605,9 +616,8 @@ TEST_F(MainWindowTest, OwnFontsScaleWithTheWindow)
         QWidget *control;
         int designPixels;
     };
-    for (const Case &c :
-         {Case{tile("st1"), 30}, Case{tile("StaticText7"), 27}, Case{window->Label1, 17},
-          Case{window->Label2, 15}, Case{window->btnCopy, 20}}) {
+    for (const Case &c : {Case{tile("st1"), 30}, Case{tile("StaticText7"), 27}, Case{Label1(), 17},
+                          Case{Label2(), 15}, Case{btnCopy(), 20}}) {
         const double pixels = c.control->font().pointSizeF() * dpi / 72;
         EXPECT_NEAR(pixels, c.designPixels * ratio, slack)
             << c.control->objectName().toStdString() << " at " << dpi << " dpi";
@@ -683,7 +693,7 @@ TEST(PartialSymbolFonts, TilesDrawOnlyTheGlyphsTheFontHas)
 TEST_F(MainWindowTest, PanelsAndTilesHaveTheirBevels)
 {
     const QPalette pal = window->palette();
-    const QImage panel = window->Panel2->grab().toImage();
+    const QImage panel = Panel2()->grab().toImage();
     const int w = panel.width();
     const int h = panel.height();
     EXPECT_EQ(panel.pixel(w / 2, 0), pal.color(QPalette::Light).rgb());
@@ -715,13 +725,13 @@ TEST_F(MainWindowTest, ControlsTellAssistiveTechnologyWhatTheyAre)
     EXPECT_EQ(accessible(tile("st1"), QAccessible::Name), "Victory hand");
     EXPECT_EQ(accessible(tile("st1"), QAccessible::Description), "Wingdings, letter A");
     EXPECT_EQ(accessible(tile("StaticText15"), QAccessible::Name), "Black heart suit");
-    for (QWidget *w : std::initializer_list<QWidget *>{window->btnCopy, window->btnHelp,
-                                                       window->eFontSize, window->UpDownSize})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{btnCopy(), btnHelp(), eFontSize(), UpDownSize()})
         EXPECT_FALSE(accessible(w, QAccessible::Name).isEmpty()) << w->objectName().toStdString();
     // A user who speaks to the screen names what is written on it.
-    EXPECT_TRUE(accessible(window->btnCopy, QAccessible::Name).contains("Ctrl+C"));
+    EXPECT_TRUE(accessible(btnCopy(), QAccessible::Name).contains("Ctrl+C"));
     TfmHelp about(window.get());
-    EXPECT_FALSE(accessible(about.Memo1, QAccessible::Name).isEmpty());
+    EXPECT_FALSE(accessible(control<MemoEdit>(&about, "Memo1"), QAccessible::Name).isEmpty());
 }
 
 // A screen reader takes the first frame or dialog above a control for its
@@ -730,11 +740,11 @@ TEST_F(MainWindowTest, WindowsAndPanelsHaveTheirRolesForAssistiveTechnology)
 {
     auto role = [](QObject *o) { return QAccessible::queryAccessibleInterface(o)->role(); };
     EXPECT_EQ(role(window.get()), QAccessible::Window);
-    EXPECT_EQ(role(window->Panel1), QAccessible::Pane);
-    EXPECT_EQ(role(window->Panel2), QAccessible::Pane);
+    EXPECT_EQ(role(Panel1()), QAccessible::Pane);
+    EXPECT_EQ(role(Panel2()), QAccessible::Pane);
     TfmHelp about(window.get());
     EXPECT_EQ(role(&about), QAccessible::Dialog);
-    EXPECT_EQ(role(about.Panel1), QAccessible::Pane);
+    EXPECT_EQ(role(control<Panel>(&about, "Panel1")), QAccessible::Pane);
 }
 
 // A screen reader speaks value changes of the focused control only: the
@@ -742,7 +752,7 @@ TEST_F(MainWindowTest, WindowsAndPanelsHaveTheirRolesForAssistiveTechnology)
 // end of the text, where the caret stands, and clamp what is outside it.
 TEST_F(MainWindowTest, SizeFieldIsASpinButtonToAssistiveTechnology)
 {
-    QAccessibleInterface *field = QAccessible::queryAccessibleInterface(window->eFontSize);
+    QAccessibleInterface *field = QAccessible::queryAccessibleInterface(eFontSize());
     ASSERT_TRUE(field);
     EXPECT_EQ(field->role(), QAccessible::SpinBox);
     QAccessibleValueInterface *value = field->valueInterface();
@@ -750,11 +760,11 @@ TEST_F(MainWindowTest, SizeFieldIsASpinButtonToAssistiveTechnology)
     EXPECT_EQ(value->currentValue(), QVariant(20));
     EXPECT_EQ(value->minimumValue(), QVariant(0));
     EXPECT_EQ(value->maximumValue(), QVariant(100));
-    window->UpDownSize->step(+1);
+    UpDownSize()->step(+1);
     EXPECT_EQ(value->currentValue(), QVariant(21));
     value->setCurrentValue(150);
-    EXPECT_EQ(window->eFontSize->text(), "100");
-    EXPECT_EQ(window->UpDownSize->position(), 100);
+    EXPECT_EQ(eFontSize()->text(), "100");
+    EXPECT_EQ(UpDownSize()->position(), 100);
 
     QAccessibleTextInterface *text = field->textInterface();
     ASSERT_TRUE(text);
@@ -771,9 +781,9 @@ TEST_F(MainWindowTest, SizeFieldIsASpinButtonToAssistiveTechnology)
     QAccessibleEditableTextInterface *editable = field->editableTextInterface();
     ASSERT_TRUE(editable);
     editable->insertText(std::numeric_limits<int>::max(), "x");
-    EXPECT_EQ(window->eFontSize->text(), "100x");
+    EXPECT_EQ(eFontSize()->text(), "100x");
     editable->deleteText(-5, 1);
-    EXPECT_EQ(window->eFontSize->text(), "00x");
+    EXPECT_EQ(eFontSize()->text(), "00x");
 }
 
 // A tile takes no focus, and a screen reader speaks a checked state only
@@ -812,14 +822,14 @@ TEST_F(MainWindowTest, TilesAreRadioButtonsToAssistiveTechnology)
     EXPECT_EQ(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
 
     actions->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_EQ(window->SelectedSymbol, tile("st1"));
+    EXPECT_EQ(window->selectedSymbol(), tile("st1"));
     EXPECT_EQ(redTiles(), QList<TileWidget *>{tile("st1")});
     EXPECT_TRUE(checked(tile("st1")));
 
     QAccessible::queryAccessibleInterface(tile("StaticText15"))
         ->actionInterface()
         ->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_EQ(window->SelectedSymbol, tile("StaticText15"));
+    EXPECT_EQ(window->selectedSymbol(), tile("StaticText15"));
     EXPECT_FALSE(checked(tile("st1")));
     EXPECT_TRUE(checked(tile("StaticText15")));
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QMessageBox>
 #include <QWidget>
 #include <QWindow>
@@ -104,7 +105,7 @@ TEST(Messages, ShowMessageIsPlainWithTitleAndNoIcon)
 {
     SeenBox seen;
     const auto answer = answerNextBox(&seen, nullptr, Qt::Key_Escape);
-    ShowMessage("<b>bold</b>");
+    ShowMessage(nullptr, "<b>bold</b>");
     ASSERT_TRUE(seen.seen);
     EXPECT_EQ(seen.title, applicationTitle());
     EXPECT_EQ(seen.text, "<b>bold</b>");
@@ -117,7 +118,7 @@ TEST(Messages, GuardShowsFailureWithStopIconAndRunsOn)
     SeenBox seen;
     const auto answer = answerNextBox(&seen);
     bool after = false;
-    runGuarded([&] {
+    runGuarded(nullptr, [&] {
         throw std::runtime_error("'<b>20' is not a valid integer value");
         after = true;
     });
@@ -130,7 +131,7 @@ TEST(Messages, GuardShowsFailureWithStopIconAndRunsOn)
 
     SeenBox none;
     const auto noAnswer = answerNextBox(&none);
-    runGuarded([] {});
+    runGuarded(nullptr, [] {});
     EXPECT_FALSE(none.seen);
 }
 
@@ -138,39 +139,44 @@ TEST(Messages, TopMostWindowStepsBackWhileABoxIsOpen)
 {
     QWidget window(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
     window.show();
-    const TopMostWindow topMost(&window);
     QWindow *native = window.windowHandle();
     ASSERT_TRUE(native);
-    SeenBox seen;
-    const auto answer = answerNextBox(&seen, &window);
-    ShowMessage("x");
-    ASSERT_TRUE(seen.seen);
-    EXPECT_FALSE(seen.mainWindowOnTop);
-    EXPECT_TRUE(native->flags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_EQ(window.windowHandle(), native) << "the native window was made anew";
+    // Over the window itself, and over a window that belongs to it.
+    QDialog dialog(&window);
+    for (QWidget *owner : {&window, static_cast<QWidget *>(&dialog)}) {
+        SeenBox seen;
+        const auto answer = answerNextBox(&seen, &window);
+        ShowMessage(owner, "x");
+        ASSERT_TRUE(seen.seen);
+        EXPECT_FALSE(seen.mainWindowOnTop);
+        EXPECT_TRUE(native->flags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_EQ(window.windowHandle(), native) << "the native window was made anew";
+    }
 }
 
-// Windows registered one after the other and ending in either order, as a
-// window made anew before the old one goes.
-TEST(Messages, NewestLiveTopMostWindowIsCurrent)
+// A window that ends while a box is open over it, as a window made anew
+// does, leaves no suspension behind for the next one.
+TEST(Messages, AWindowMadeLaterStepsBackAfresh)
 {
-    for (const bool olderEndsFirst : {true, false}) {
-        SCOPED_TRACE(olderEndsFirst ? "older ends first" : "newer ends first");
-        QWidget first;
-        QWidget second;
-        auto older = std::make_unique<TopMostWindow>(&first);
-        auto newer = std::make_unique<TopMostWindow>(&second);
-        if (olderEndsFirst) {
-            older.reset();
-            EXPECT_EQ(TopMostWindow::current(), &second);
-        } else {
-            newer.reset();
-            EXPECT_EQ(TopMostWindow::current(), &first);
+    auto first = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    first->show();
+    auto open = std::make_unique<TopMostSuspension>(first.get());
+    first.reset();
+    open.reset();
+
+    QWidget second(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    second.show();
+    ASSERT_TRUE(second.windowHandle());
+    {
+        const TopMostSuspension suspension(&second);
+        EXPECT_FALSE(second.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+        {
+            const TopMostSuspension nested(&second);
+            EXPECT_FALSE(second.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
         }
-        older.reset();
-        newer.reset();
-        EXPECT_EQ(TopMostWindow::current(), nullptr);
+        EXPECT_FALSE(second.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
     }
+    EXPECT_TRUE(second.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 }  // namespace

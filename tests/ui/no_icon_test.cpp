@@ -58,8 +58,8 @@ TEST(NoIcon, OnlyTheMainWindowShowsAnIcon)
         std::function<void()> open;
     } boxes[] = {
         {"About", [&] { help.showModally(); }},
-        {"the message box", [] { ShowMessage("x"); }},
-        {"the error box", [] { runGuarded([] { throw std::runtime_error("x"); }); }},
+        {"the message box", [&] { ShowMessage(&window, "x"); }},
+        {"the error box", [&] { runGuarded(&window, [] { throw std::runtime_error("x"); }); }},
     };
     for (const auto &box : boxes) {
         SCOPED_TRACE(box.name);

@@ -1,4 +1,4 @@
-#include "ui/widgets.h"
+#include "ui/up_down.h"
 
 #include <gtest/gtest.h>
 

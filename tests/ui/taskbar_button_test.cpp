@@ -11,10 +11,11 @@
 
 #include "app/show_window.h"
 #include "tests/test_util.h"
+#include "tests/ui/controls.h"
 #include "tests/ui/modal_helpers.h"
 #include "ui/main.h"
 #include "ui/messages.h"
-#include "ui/widgets.h"
+#include "ui/size_edit.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using pictoclip::test::answerNextBox;
+using pictoclip::test::control;
 using pictoclip::test::ScopedTempDir;
 using pictoclip::test::SeenBox;
 using pictoclip::test::whenModalOpens;
@@ -114,7 +116,7 @@ protected:
             ran = true;
             box->close();
         });
-        ShowMessage("x");
+        ShowMessage(&window, "x");
         ASSERT_TRUE(ran);
     }
 
@@ -166,7 +168,7 @@ TEST_F(TaskbarButtonTest, CloseOnTheButtonKeepsTheWindowWhenTheSaveFails)
 {
     window.show();
     QSignalSpy closed(&window, &TfmMain::closed);
-    window.eFontSize->setText("abc");
+    control<SizeEdit>(&window, "eFontSize")->setText("abc");
     SeenBox seen;
     const auto answer = answerNextBox(&seen);
     SendMessageW(button(), WM_SYSCOMMAND, SC_CLOSE, 0);

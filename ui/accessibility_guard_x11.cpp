@@ -1,11 +1,8 @@
 #include "ui/accessibility_guard.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QCoreApplication>
-
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
-#define PICTOCLIP_ATSPI_GUARD 1
-#include <QAbstractTextDocumentLayout>
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
@@ -23,11 +20,8 @@
 #include <optional>
 
 #include "ui/accessible_text.h"
-#endif
 
 namespace accessibility_guard {
-
-#ifdef PICTOCLIP_ATSPI_GUARD
 
 namespace {
 
@@ -340,11 +334,5 @@ void install()
     QAccessible::installActivationObserver(&watch);
     guardBridge();
 }
-
-#else
-
-void install() {}
-
-#endif
 
 }  // namespace accessibility_guard

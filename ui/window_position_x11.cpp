@@ -1,5 +1,7 @@
 #include "ui/window_position.h"
 
+#include <xcb/xcb.h>
+
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QEvent>
@@ -10,28 +12,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <optional>
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#endif
-
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
-#define PICTOCLIP_X11_POSITION 1
-#include <xcb/xcb.h>
-
 #include <cstdlib>
+#include <optional>
 #include <string_view>
-#endif
+
+#include "ui/device_pixels.h"
 
 namespace {
-
-#ifdef PICTOCLIP_X11_POSITION
 
 // The atom of `name` where the X server has it, else none (0).
 xcb_atom_t atom(xcb_connection_t *connection, std::string_view name)
@@ -143,86 +130,7 @@ constexpr char kLearnedExtents[] = "pictoclipFrameExtents";
 // A frame's left and top are borders and a title bar, never more.
 constexpr int kMostExtent = 128;
 
-#endif
-
-#ifdef _WIN32
-
-// Creates the native window if it is not there yet.
-bool windowRect(const QWidget *window, RECT *rect)
-{
-    return GetWindowRect(reinterpret_cast<HWND>(const_cast<QWidget *>(window)->winId()), rect) != 0;
-}
-
-#endif
-
-// Device pixels to Qt's logical ones on the window's screen, and back.
-QPoint toLogical(const QWidget *window, QPoint device)
-{
-    const qreal ratio = window->devicePixelRatioF();
-    return QPoint(int(std::lround(device.x() / ratio)), int(std::lround(device.y() / ratio)));
-}
-
-QPoint toDevice(const QWidget *window, QPoint logical)
-{
-    const qreal ratio = window->devicePixelRatioF();
-    return QPoint(int(std::lround(logical.x() * ratio)), int(std::lround(logical.y() * ratio)));
-}
-
 }  // namespace
-
-#ifdef _WIN32
-
-QPoint framePosition(const QWidget *window)
-{
-    RECT rect;
-    if (!windowRect(window, &rect))
-        return toDevice(window, window->pos());
-    return QPoint(rect.left, rect.top);
-}
-
-void moveFrame(QWidget *window, QPoint topLeft)
-{
-    // Qt's frame leaves out the border Windows 10 keeps invisible, and does
-    // so under every Windows it runs on; its pos() then stands that far from
-    // the outer rectangle. Move by Qt's measure, corrected by the difference.
-    RECT rect;
-    if (!windowRect(window, &rect)) {
-        window->move(toLogical(window, topLeft));
-        return;
-    }
-    window->move(
-        toLogical(window, topLeft + toDevice(window, window->pos()) - QPoint(rect.left, rect.top)));
-    // Qt's places are whole logical pixels, which at 125 % or 150 % miss some
-    // screen pixels; the native window is put on the exact one. Qt puts a
-    // hidden window at its own place again as it shows it, so this is done
-    // again then, unless the window was shown maximised or minimised.
-    const auto hwnd = reinterpret_cast<HWND>(window->winId());
-    const auto place = [hwnd, topLeft] {
-        SetWindowPos(hwnd, nullptr, topLeft.x(), topLeft.y(), 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
-    };
-    place();
-    if (!window->isVisible()) {
-        QObject::connect(
-            window->windowHandle(), &QWindow::visibleChanged, window,
-            [hwnd, place](bool visible) {
-                if (visible && !IsZoomed(hwnd) && !IsIconic(hwnd))
-                    place();
-            },
-            Qt::SingleShotConnection);
-    }
-}
-
-void placeWindow(QWidget *window, QPoint topLeft, Anchor anchor)
-{
-    // Windows puts a window where it is asked to.
-    if (anchor == Anchor::Frame)
-        moveFrame(window, topLeft);
-    else
-        window->move(toLogical(window, topLeft));
-}
-
-#else
 
 namespace {
 
@@ -255,17 +163,12 @@ public:
     // shown the window): the frame's first move tells where.
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
     {
-#ifdef PICTOCLIP_X11_POSITION
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
         if (frame_ && !finished_ && type == "xcb_generic_event_t" &&
             (event->response_type & 0x7F) == XCB_CONFIGURE_NOTIFY &&
             reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window == frame_)
             QMetaObject::invokeMethod(
                 this, [this] { frameMoved(); }, Qt::QueuedConnection);
-#else
-        Q_UNUSED(type);
-        Q_UNUSED(message);
-#endif
         return false;
     }
 
@@ -315,13 +218,11 @@ private:
     // already.
     void frameMoved()
     {
-#ifdef PICTOCLIP_X11_POSITION
         if (xcb_connection_t *connection = x11Connection(window_); connection && !finished_) {
             const auto place = x11Place(connection, xcb_window_t(window_->winId()));
             if (place && !buttonHeld(connection))
                 learn(connection, *place, false);
         }
-#endif
         done();
     }
 
@@ -329,7 +230,6 @@ private:
     {
         if (finished_)
             return;
-#ifdef PICTOCLIP_X11_POSITION
         if (xcb_connection_t *connection = x11Connection(window_)) {
             if (const auto place = x11Place(connection, xcb_window_t(window_->winId()))) {
                 if (!first && buttonHeld(connection))
@@ -348,8 +248,6 @@ private:
                 return;
             }
         }
-#endif
-        Q_UNUSED(first);
         done();
     }
 
@@ -360,7 +258,6 @@ private:
         deleteLater();
     }
 
-#ifdef PICTOCLIP_X11_POSITION
     QPoint extentsOf(const X11Place &place) const
     {
         if (const QVariant learned = window_->property(kLearnedExtents); learned.isValid())
@@ -440,7 +337,6 @@ private:
         free(pointer);
         return held;
     }
-#endif
 
     static constexpr char kName[] = "pictoclipFirstShowing";
     // How long after its first paint a move is the window manager's placement.
@@ -452,9 +348,7 @@ private:
     bool keep_;
     bool painted_ = false;
     bool finished_ = false;
-#ifdef PICTOCLIP_X11_POSITION
     xcb_window_t frame_ = XCB_WINDOW_NONE;
-#endif
     int putBacks_ = 0;
     std::chrono::steady_clock::time_point paintedAt_;
 };
@@ -467,9 +361,7 @@ void moveAndSettle(QWidget *window, QPoint topLeft, Anchor anchor, bool keep)
     else
         window->setGeometry(QRect(toLogical(window, topLeft), window->size()));
     if (!window->windowHandle() || !window->windowHandle()->isExposed()) {
-#ifdef PICTOCLIP_X11_POSITION
         window->setProperty(kLearnedExtents, QVariant());  // learned anew at this showing
-#endif
         new FirstShowing(window, topLeft, anchor, keep);
     }
 }
@@ -488,7 +380,6 @@ void placeWindow(QWidget *window, QPoint topLeft, Anchor anchor)
 
 QPoint framePosition(const QWidget *window)
 {
-#ifdef PICTOCLIP_X11_POSITION
     xcb_connection_t *connection = window->isVisible() ? x11Connection(window) : nullptr;
     if (connection) {
         if (const auto place = x11Place(connection, xcb_window_t(window->winId()))) {
@@ -500,8 +391,5 @@ QPoint framePosition(const QWidget *window)
             return place->client - (window->geometry().topLeft() - window->pos()) * ratio;
         }
     }
-#endif
     return toDevice(window, window->pos());
 }
-
-#endif

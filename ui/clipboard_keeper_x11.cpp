@@ -1,15 +1,12 @@
 #include "ui/clipboard_keeper.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
-#define PICTOCLIP_X11_KEEPER 1
 #include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <QtGui/qguiapplication_platform.h>
+#include <QClipboard>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QMetaObject>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -30,11 +27,8 @@
 
 // Last: its macros would clash with names in the headers above.
 #include <X11/Xlib.h>
-#endif
 
 namespace clipboard_keeper {
-
-#ifdef PICTOCLIP_X11_KEEPER
 
 namespace {
 
@@ -283,11 +277,5 @@ void handOver()
     if (connection.usable() && !connection.ownsClipboard())
         awaitLoss(clipboard);
 }
-
-#else
-
-void handOver() {}
-
-#endif
 
 }  // namespace clipboard_keeper

@@ -1,18 +1,16 @@
 #include "ui/clipboard_text.h"
 
-#include <QString>
-#include <QWidget>
-
-#include <stdexcept>
-
-#ifdef _WIN32
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <QString>
+#include <QWidget>
+
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -77,20 +75,3 @@ void setClipboardText(const QString &text, QWidget *owner)
         throw;
     }
 }
-
-#else
-
-#include <QClipboard>
-#include <QGuiApplication>
-
-void setClipboardText(const QString &text, QWidget *)
-{
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->setText(text, QClipboard::Clipboard);
-    // Where the platform tracks ownership, not owning it right after setting
-    // means another program holds it.
-    if (QGuiApplication::platformName() == QLatin1String("xcb") && !clipboard->ownsClipboard())
-        throw std::runtime_error("Cannot open clipboard");
-}
-
-#endif

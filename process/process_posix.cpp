@@ -1,14 +1,9 @@
 #include "process/process.h"
 
-#include <string>
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <cerrno>
-
 #include <unistd.h>
-#endif
+
+#include <cerrno>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -16,22 +11,9 @@ namespace pictoclip {
 
 fs::path ExecutablePath()
 {
-#ifdef _WIN32
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
-        if (n == 0)
-            return {};
-        if (n < buffer.size())
-            return fs::path(buffer.substr(0, n));
-        buffer.resize(buffer.size() * 2);
-    }
-#else
     return ReadLink("/proc/self/exe");
-#endif
 }
 
-#ifndef _WIN32
 fs::path ReadLink(const fs::path &link)
 {
     std::string buffer(256, '\0');
@@ -58,6 +40,5 @@ bool WriteAll(int fd, std::string_view content)
     }
     return true;
 }
-#endif
 
 }  // namespace pictoclip

@@ -1,0 +1,12 @@
+#pragma once
+
+class QColor;
+class QFont;
+class QLabel;
+class QPoint;
+class QString;
+class QWidget;
+
+// A label sized to its plain text, at `at` on `parent`.
+QLabel *makeLabel(const QString &name, const QString &text, const QFont &font, const QColor &color,
+                  const QPoint &at, QWidget *parent);

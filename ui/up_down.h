@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+
+class QLineEdit;
+class QToolButton;
+
+// What the spinner's signed 16-bit position makes of `value`: its low 16 bits.
+std::int16_t spinnerPosition(std::int32_t value);
+
+// A vertical up-down spinner bound to a line edit, whose text it sets to its
+// position on every change. It steps from the field's number when the field
+// holds a plain decimal number. By hand, since a QSpinBox owns its text: the
+// field here keeps whatever the user types until the close converts it.
+class UpDown : public QWidget {
+    Q_OBJECT
+public:
+    UpDown(QLineEdit *buddy, QWidget *parent);
+
+    std::int16_t position() const { return position_; }
+    // Out-of-range positions move to the nearest bound.
+    void setPosition(std::int16_t position);
+    void step(int delta);
+    QToolButton *upButton() const { return up_; }
+    // The spinner bound to `field`, or none.
+    static UpDown *boundTo(const QLineEdit *field);
+    QToolButton *downButton() const { return down_; }
+
+    static constexpr int kMinimum = 0;
+    static constexpr int kMaximum = 100;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void writeBuddy();
+
+    QLineEdit *buddy_;
+    QToolButton *up_;
+    QToolButton *down_;
+    std::int16_t position_ = 0;
+};
