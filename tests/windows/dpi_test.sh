@@ -12,7 +12,8 @@ set -uo pipefail
 source "$(dirname "$0")/../e2e/x11_session.sh"
 source "$(dirname "$0")/../platform/scaled_windows.sh"
 source "$(dirname "$0")/wine_prefix.sh"
-export WINEPREFIX=$(wine_prefix_path "$(dirname "$2")" dpi-tests) WINEDEBUG=-all
+# The window tests' prefix (under_x.sh), whose resolution they set again.
+export WINEPREFIX=$(wine_prefix_path "$(dirname "$2")" window-tests) WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
 trap 'wineserver --kill 2>/dev/null || true; e2e_cleanup' EXIT
 
