@@ -28,12 +28,12 @@ Known &known()
     return k;
 }
 
-// The first installed family of `choices`, or the last one, left to the
-// system's own matching.
-QString firstInstalled(const QStringList &choices)
+// The first family of `choices` that is installed and scalable to any size,
+// or the last one, left to the system's own matching.
+QString firstScalable(const QStringList &choices)
 {
     for (const QString &family : choices) {
-        if (isInstalled(family))
+        if (isInstalled(family) && QFontDatabase::isSmoothlyScalable(family))
             return family;
     }
     return choices.last();
@@ -81,9 +81,13 @@ QStringList symbolFallbackFamilies()
 QString windowFamily()
 {
     std::optional<QString> &family = known().window;
-    if (!family)
-        family = firstInstalled({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                                 QStringLiteral("DejaVu Sans")});
+    if (!family) {
+        // "Microsoft Sans Serif" is Windows' own TrueType twin of its raster
+        // "MS Sans Serif", with the same metrics.
+        family =
+            firstScalable({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                           QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    }
     return *family;
 }
 
@@ -92,8 +96,8 @@ QString serifFamily()
     std::optional<QString> &family = known().serif;
     if (!family)
         family =
-            firstInstalled({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
-                            QStringLiteral("DejaVu Serif")});
+            firstScalable({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
+                           QStringLiteral("DejaVu Serif")});
     return *family;
 }
 

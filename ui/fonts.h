@@ -18,7 +18,10 @@ bool hasGlyph(const QString &family, char32_t code);
 // Monochrome families that draw what the symbol fonts' glyphs stand for.
 QStringList symbolFallbackFamilies();
 
-// Where the Windows fonts are missing, metric-compatible or close families.
+// The families the windows draw their text in: the Windows font where it is
+// installed and draws at every size, else a metric-compatible or close one.
+// A raster font, as "MS Sans Serif" is on Windows, has a few sizes only and
+// is drawn stretched or clipped at the others, so it does not count.
 QString windowFamily();  // "MS Sans Serif"
 QString serifFamily();   // "Times New Roman"
 

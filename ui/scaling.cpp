@@ -160,10 +160,13 @@ QFont Scaling::fitText(const QFont &font, const QTextEdit *area) const
         document.setTextWidth(view.width());
         qreal bottom = 0;
         for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            // Asked for its place, the layout lays the block out: before,
+            // it has no lines.
+            const QRectF place = document.documentLayout()->blockBoundingRect(block);
             if (block.layout()->lineCount() > 1)
                 return false;
             if (!block.text().isEmpty())
-                bottom = document.documentLayout()->blockBoundingRect(block).bottom();
+                bottom = place.bottom();
         }
         return bottom <= view.height() - clearance();
     });

@@ -8,11 +8,12 @@
 # usage: dpi_test.sh PATH_TO_PictoClip PATH_TO_ui_tests
 set -uo pipefail
 source "$(dirname "$0")/../e2e/x11_session.sh"
+source "$(dirname "$0")/scaled_windows.sh"
 
-# The cells below are Liberation Sans's, the window font where "MS Sans
-# Serif" is missing.
-if fc-list : family | grep -qix "MS Sans Serif"; then
-    echo "skipped: MS Sans Serif is installed, the cells below are Liberation Sans's"
+# The cells below are Liberation Sans's, the window font where neither "MS
+# Sans Serif" nor "Microsoft Sans Serif" is installed as a scalable font.
+if fc-list :scalable=true family | grep -qix -e "MS Sans Serif" -e "Microsoft Sans Serif"; then
+    echo "skipped: a scalable MS Sans Serif is installed, the cells below are Liberation Sans's"
     exit 77
 fi
 
@@ -30,23 +31,6 @@ export LSAN_OPTIONS="suppressions=$e2e_work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTI
 stored=$'[Form]\r\nLeft=30\r\nTop=30\r\n[Font]\r\nSize=20\r\n'
 printf '%s' "$stored" >"$app_dir/pictoclip.ini"
 
-# "yes" when DEVICE is within one pixel of DESIGN x CELL / 16. Qt sizes a
-# window in whole logical pixels, so at a ratio of 1.25, 1.5 or 2 only every
-# other device size can be had: one pixel off is the nearest there is.
-fits_rule() {  # fits_rule DEVICE DESIGN CELL
-    awk -v d="$1" -v n="$2" -v c="$3" 'BEGIN {
-        want = int(n * c / 16 + 0.5); diff = d - want; if (diff < 0) diff = -diff
-        print (diff <= 1 ? "yes" : "no (rule " want ")") }'
-}
-
-# Runs window tests on this screen: check_window_tests DESCRIPTION ui_tests FILTER
-check_window_tests() {
-    "$2" --gtest_filter="$3" >"$e2e_work/window.log" 2>&1
-    local status=$?
-    ((status == 0)) || grep -B1 -A6 "Failure" "$e2e_work/window.log"
-    check "$1" 0 "$status"
-}
-
 # dpi, Qt's scale factor, window font in screen pixels, its cell height in
 # screen pixels
 while read -r dpi factor font_px cell; do
@@ -55,28 +39,14 @@ while read -r dpi factor font_px cell; do
     at="$dpi dpi"
     [[ $factor == 1 ]] || at="$at, scale factor $factor"
     launch "$app_dir/PictoClip"
-    check "$at ($font_px px font, cell $cell): main width $WIDTH" yes \
-        "$(fits_rule "$WIDTH" 248 "$cell")"
     # The stored place is in the screen's pixels, whatever Qt's logical ones.
     check "$at: the frame stands at the stored place" "30 30" \
         "$((X - FRAME_LEFT)) $((Y - FRAME_TOP))"
-    check "$at: main height $HEIGHT" yes "$(fits_rule "$HEIGHT" 195 "$cell")"
-
-    click_at $((4 + 12)) $((155 + 4 + 16))  # btnHelp
-    wait_for 10 has_window 'About PictoClip' || { echo "About did not open"; exit 1; }
-    read_geometry "$(window_named 'About PictoClip')"
-    check "$at: About width $WIDTH" yes "$(fits_rule "$WIDTH" 471 "$cell")"
-    check "$at: About height $HEIGHT" yes "$(fits_rule "$HEIGHT" 315 "$cell")"
-
-    xdotool key Escape
-    wait_for 10 no_window 'About PictoClip'
+    check_scaled_windows "$at, $font_px px font" "$cell"
     close_and_wait
     check "$at: the place is stored as it was read" "$(printf %q "$stored")" \
         "$(file_bytes "$app_dir/pictoclip.ini")"
-
-    check_window_tests "$at: the controls' own fonts scale with the window" "$2" \
-        MainWindowTest.OwnFontsScaleWithTheWindow
-    check_window_tests "$at: every caption stays inside its control" "$2" 'CaptionFitTest.*'
+    check_window_tests "$at" "$2"
 done <<'TABLE'
 96 1 10 11
 120 1 13 15

@@ -17,6 +17,7 @@
 #include "ui/main.h"
 #include "ui/memo_edit.h"
 #include "ui/picture_button.h"
+#include "ui/window_position.h"
 
 namespace {
 
@@ -187,13 +188,15 @@ TEST_F(HelpWindowTest, EditsPlaceAndFocusAreKeptBetweenShowings)
     }));
 }
 
+// Where the frame stands as the window system tells it: on Windows, the
+// outer rectangle, which Qt's pos() leaves the sizing border out of.
 TEST_F(HelpWindowTest, FirstShownCentredOnTheMainWindowsScreen)
 {
     ASSERT_TRUE(openAbout([this](TfmHelp *h) {
         const QRect screen = window.screen()->geometry();
         QRect expected(QPoint(), h->size());
         expected.moveCenter(screen.center());
-        EXPECT_EQ(h->pos(), expected.topLeft());
+        EXPECT_EQ(framePosition(h), expected.topLeft() * h->devicePixelRatioF());
     }));
 }
 
@@ -227,7 +230,7 @@ TEST(AboutOnDemand, BuiltOnFirstClickThenKept)
             // The same first showing as a window built hidden at start-up.
             QRect centred(QPoint(), first->size());
             centred.moveCenter(window.screen()->geometry().center());
-            EXPECT_EQ(first->pos(), centred.topLeft());
+            EXPECT_EQ(framePosition(first), centred.topLeft() * first->devicePixelRatioF());
             // The focus follows the window's activation, which may come a little later.
             EXPECT_TRUE(QTest::qWaitFor(
                 [&] {

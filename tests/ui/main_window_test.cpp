@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -13,11 +14,14 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -603,6 +607,9 @@ TEST_F(MainWindowTest, LayoutScalesFromTheDesign)
 }
 
 // Run on the real screen at several resolutions too, by the platform tests.
+// A caption that would not fit its control at the rule's size is drawn
+// smaller (Windows' buttons keep their caption 4 pixels inside the bevel,
+// Fusion's 1), but only then.
 TEST_F(MainWindowTest, OwnFontsScaleWithTheWindow)
 {
     const QScreen *screen = window->screen();
@@ -612,15 +619,50 @@ TEST_F(MainWindowTest, OwnFontsScaleWithTheWindow)
     const double ratio = window->width() * dpr / 248;
     // Rounding to whole points twice, on this screen and after scaling.
     const double slack = dpi / 72 * (1 + ratio) / 2;
+
+    // Whether a caption in `font` fits where its control shows it: a label
+    // before the size field, a button's caption beside its picture within
+    // the room the style leaves it.
+    const auto labelFits = [this](const QLabel *label) {
+        return [this, label](const QFont &font) {
+            return label->x() + QFontMetrics(font).horizontalAdvance(label->text()) <
+                   eFontSize()->x();
+        };
+    };
+    const auto captionFits = [](const PictureButton *button) {
+        return [button](const QFont &font) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.rect = QRect(QPoint(), button->size());
+            const QRect room =
+                button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            const QFontMetrics metrics(font);
+            return button->iconSize().width() + 4 + metrics.horizontalAdvance(button->text()) <=
+                       room.width() &&
+                   metrics.height() <= room.height();
+        };
+    };
     struct Case {
         QWidget *control;
         int designPixels;
+        std::function<bool(const QFont &)> fits;  // none for a tile's symbol
     };
-    for (const Case &c : {Case{tile("st1"), 30}, Case{tile("StaticText7"), 27}, Case{Label1(), 17},
-                          Case{Label2(), 15}, Case{btnCopy(), 20}}) {
+    for (const Case &c :
+         {Case{tile("st1"), 30, {}}, Case{tile("StaticText7"), 27, {}},
+          Case{Label1(), 17, labelFits(Label1())}, Case{Label2(), 15, labelFits(Label2())},
+          Case{btnCopy(), 20, captionFits(btnCopy())}}) {
+        const std::string name = c.control->objectName().toStdString();
         const double pixels = c.control->font().pointSizeF() * dpi / 72;
-        EXPECT_NEAR(pixels, c.designPixels * ratio, slack)
-            << c.control->objectName().toStdString() << " at " << dpi << " dpi";
+        const double rule = c.designPixels * ratio;
+        if (c.fits && pixels < rule - slack) {
+            QFont atRule = c.control->font();
+            atRule.setPointSizeF(rule * 72 / dpi);
+            EXPECT_FALSE(c.fits(atRule))
+                << name << " drawn at " << pixels << " px, where it fits at the rule's " << rule
+                << " px, at " << dpi << " dpi";
+        } else {
+            EXPECT_NEAR(pixels, rule, slack) << name << " at " << dpi << " dpi";
+        }
     }
 }
 

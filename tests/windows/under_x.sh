@@ -11,9 +11,7 @@ trap 'wineserver --kill 2>/dev/null || true; e2e_cleanup' EXIT
 start_x
 init_wine_prefix
 install_wine_fonts
-path=()
-IFS=';' read -ra folders <<<"${PICTOCLIP_WINE_PATH:-}"
-for folder in "${folders[@]}"; do
-    path+=("$(wine winepath -w "$folder" 2>/dev/null | tr -d '\r')")
-done
-WINEPATH=$(IFS=';'; echo "${path[*]}") wine "$@"
+# The resolution test shares the prefix and sets other resolutions in it.
+set_wine_resolution 96
+export_wine_path
+wine "$@"

@@ -9,6 +9,17 @@ wine_prefix_path() {  # wine_prefix_path FOLDER NAME
     echo "$(cd "$1" && pwd)/wine/${version:-wine}/$2"
 }
 
+# Puts the folders of PICTOCLIP_WINE_PATH (Unix paths, ";" between) on
+# wine's path.
+export_wine_path() {
+    local folder folders path=()
+    IFS=';' read -ra folders <<<"${PICTOCLIP_WINE_PATH:-}"
+    for folder in "${folders[@]}"; do
+        path+=("$(wine winepath -w "$folder" 2>/dev/null | tr -d '\r')")
+    done
+    export WINEPATH=$(IFS=';'; echo "${path[*]}")
+}
+
 # Creates the prefix if it is new.
 init_wine_prefix() {
     if [[ ! -d "$WINEPREFIX/drive_c" ]]; then

@@ -1,0 +1,42 @@
+# Sourced by the resolution tests, after tests/e2e/x11_session.sh: the
+# scaling rule's checks of the windows on the screen, the window font at
+# 13 px x dpi / 120, its text cell measured at that size, every design length
+# times cell / 16.
+
+# "yes" when DEVICE is within one pixel of DESIGN x CELL / 16. Qt sizes a
+# window in whole logical pixels, so at a ratio of 1.25, 1.5 or 2 only every
+# other device size can be had: one pixel off is the nearest there is.
+fits_rule() {  # fits_rule DEVICE DESIGN CELL
+    awk -v d="$1" -v n="$2" -v c="$3" 'BEGIN {
+        want = int(n * c / 16 + 0.5); diff = d - want; if (diff < 0) diff = -diff
+        print (diff <= 1 ? "yes" : "no (rule " want ")") }'
+}
+
+# Checks the client areas of the main window, as launch read it, and of
+# About, which it opens from the main window and closes again.
+check_scaled_windows() {  # check_scaled_windows DESCRIPTION CELL
+    local main_width=$WIDTH main_height=$HEIGHT
+    check "$1 (cell $2): main width $main_width" yes "$(fits_rule "$main_width" 248 "$2")"
+    check "$1: main height $main_height" yes "$(fits_rule "$main_height" 195 "$2")"
+    click_at $((4 + 12)) $((155 + 4 + 16))  # btnHelp
+    wait_for 10 has_window 'About PictoClip' || { echo "About did not open"; exit 1; }
+    read_geometry "$(window_named 'About PictoClip')"
+    check "$1: About width $WIDTH" yes "$(fits_rule "$WIDTH" 471 "$2")"
+    check "$1: About height $HEIGHT" yes "$(fits_rule "$HEIGHT" 315 "$2")"
+    xdotool key Escape
+    wait_for 10 no_window 'About PictoClip'
+}
+
+# Runs the window tests that measure the captions' room and the controls'
+# own fonts on this screen: check_window_tests DESCRIPTION UI_TESTS_COMMAND...
+check_window_tests() {
+    local description=$1 test status
+    shift
+    for test in "the controls' own fonts scale with the window:MainWindowTest.OwnFontsScaleWithTheWindow" \
+        "every caption stays inside its control:CaptionFitTest.*"; do
+        "$@" --gtest_filter="${test##*:}" >"$e2e_work/window.log" 2>&1
+        status=$?
+        ((status == 0)) || grep -B1 -A8 "Failure" "$e2e_work/window.log"
+        check "$description: ${test%:*}" 0 "$status"
+    done
+}
