@@ -80,9 +80,9 @@ Boundaries finderStops(QTextBoundaryFinder::BoundaryType type, const QString &te
 {
     Boundaries stops;
     QTextBoundaryFinder finder(type, text);
-    for (int at = 0; at >= 0; at = finder.toNextBoundary()) {
+    for (qsizetype at = 0; at >= 0; at = finder.toNextBoundary()) {
         if (!reasons || (finder.boundaryReasons() & reasons))
-            stops.append(at);
+            stops.append(int(at));
     }
     return stops;
 }

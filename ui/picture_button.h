@@ -9,7 +9,7 @@ class QImage;
 class PictureButton : public QPushButton {
     Q_OBJECT
 public:
-    PictureButton(const QImage &bitmap, int frameWidth, const QString &text, QWidget *parent);
+    PictureButton(const QImage &image, int frameWidth, const QString &text, QWidget *parent);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -88,7 +88,7 @@ int Scaling::points(int designPoints) const
     // screen is that of the same pixel height here, and then it scales by the
     // ratio, as every length does.
     const long onScreen = std::lround(designPoints * kDesignDpi / dpi_);
-    return std::max(1, int(std::lround(onScreen * ratio_)));
+    return std::max(1, int(std::lround(double(onScreen) * ratio_)));
 }
 
 QFont Scaling::font(const QString &family, int points, bool bold) const

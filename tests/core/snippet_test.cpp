@@ -13,8 +13,8 @@ namespace {
 
 const SymbolTile &Tile(std::string_view name)
 {
-    const auto it = std::find_if(kPalette.begin(), kPalette.end(),
-                                 [&](const SymbolTile &t) { return t.controlName == name; });
+    const auto *const it = std::find_if(kPalette.begin(), kPalette.end(),
+                                        [&](const SymbolTile &t) { return t.controlName == name; });
     if (it == kPalette.end())
         throw std::logic_error("no tile " + std::string(name));
     return *it;

@@ -20,8 +20,6 @@
 #include <string>
 #include <vector>
 
-extern char **environ;
-
 namespace {
 
 std::string readAll(int fd)

@@ -36,10 +36,10 @@ using pictoclip::test::ScopedTempDir;
 QImage screenshot(QWidget *window)
 {
     window->repaint();
-    const QImage image = window->screen()
-                             ->grabWindow(window->winId())
-                             .toImage()
-                             .convertToFormat(QImage::Format_RGB32);
+    QImage image = window->screen()
+                       ->grabWindow(window->winId())
+                       .toImage()
+                       .convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(image.width(), std::lround(window->width() * window->devicePixelRatioF()));
     return image;
 }

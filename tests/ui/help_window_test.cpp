@@ -35,7 +35,7 @@ protected:
 
     // Opens About from the main window's button, runs `inside` while it is
     // open, and returns once it has closed; false if it never closed.
-    bool openAbout(std::function<void(TfmHelp *)> inside)
+    bool openAbout(const std::function<void(TfmHelp *)> &inside)
     {
         const auto answer = whenModalOpens([this, inside](QWidget *modal) {
             EXPECT_EQ(modal, &help);
