@@ -318,7 +318,7 @@ bool CarryOver(const fs::path &target, const struct stat &old, int fd, const fs:
         if (fchown(fd, old.st_uid, old.st_gid) != 0)
             (void)!fchown(fd, static_cast<uid_t>(-1), old.st_gid);
     }
-    struct stat now {};
+    struct stat now = {};
     if (fstat(fd, &now) != 0 || now.st_uid != old.st_uid || now.st_gid != old.st_gid)
         return false;
     const Descriptor source(open(target.c_str(), O_RDONLY | O_CLOEXEC));
@@ -529,7 +529,7 @@ void Store(const fs::path &shown, const fs::path &target, std::optional<std::str
 {
     if (content.size() > kMaxFileBytes)
         RefuseWrite(shown);
-    struct stat st {};
+    struct stat st = {};
     const bool exists = stat(target.c_str(), &st) == 0;
     if (!exists && errno != ENOENT)
         RefuseWrite(shown);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -327,7 +328,7 @@ TEST_F(ReplaceFileTest, KeepsPermissions)
     WriteFile(file, "old");
     ASSERT_EQ(chmod(file.c_str(), 0604), 0);
     ReplaceFileContents(file, "new");
-    struct stat st {};
+    struct stat st = {};
     ASSERT_EQ(stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0604u);
 }
@@ -343,7 +344,7 @@ TEST_F(ReplaceFileTest, PrivateFileStaysPrivateAtEveryStep)
     {
         const ScopedWriteFaults look([&](WriteStep step) {
             for (const auto &entry : fs::directory_iterator(dir.path())) {
-                struct stat st {};
+                struct stat st = {};
                 if (stat(entry.path().c_str(), &st) == 0 && (st.st_mode & 077) != 0)
                     widened.push_back(StepName({step, 0}) + ": " +
                                       PathToUtf8(entry.path().filename()));
@@ -406,7 +407,7 @@ TEST_F(ReplaceFileTest, NewFileFollowsUmask)
     const mode_t mask = umask(027);
     ReplaceFileContents(file, "new");
     umask(mask);
-    struct stat st {};
+    struct stat st = {};
     ASSERT_EQ(stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
@@ -418,7 +419,7 @@ TEST_F(ReplaceFileTest, KeepsOwnerWhereAllowed)
     WriteFile(file, "old");
     ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
     ReplaceFileContents(file, "new");
-    struct stat st {};
+    struct stat st = {};
     ASSERT_EQ(stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 65534u);
     EXPECT_EQ(st.st_gid, 65534u);
@@ -612,7 +613,7 @@ TEST_F(UnprivilegedTest, OthersWritableFileInStickyFolderIsWrittenInPlace)
         }),
         0);
     EXPECT_EQ(ReadFile(file), "[Form]\nLeft=2\n");
-    struct stat st {};
+    struct stat st = {};
     ASSERT_EQ(stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 0u);
     EXPECT_EQ(st.st_mode & 07777, 0666u);
@@ -633,7 +634,7 @@ TEST_F(UnprivilegedTest, FileOfAnotherGroupKeepsItsGroup)
               }),
               0);
     EXPECT_EQ(ReadFile(file), "[Form]\nLeft=2\n");
-    struct stat st {};
+    struct stat st = {};
     ASSERT_EQ(stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_gid, 0u);
     EXPECT_EQ(st.st_mode & 07777, 0660u);
