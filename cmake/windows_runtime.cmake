@@ -11,9 +11,20 @@ function(pictoclip_mingw_runtime_dlls out)
         if(NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")
             message(FATAL_ERROR "mingw runtime ${name} not found")
         endif()
+        cmake_path(NORMAL_PATH path)
         list(APPEND dlls "${path}")
     endforeach()
     set(${out} "${dlls}" PARENT_SCOPE)
+endfunction()
+
+# The same DLLs copied into the build folder, which is where the tests under
+# wine find them: the compiler's own folder may exist only in the Debian 13
+# root the build ran in, and the build is tested under this machine's wine too.
+function(pictoclip_mingw_runtime_folder out)
+    pictoclip_mingw_runtime_dlls(runtime)
+    set(folder ${PROJECT_BINARY_DIR}/mingw-runtime)
+    file(COPY ${runtime} DESTINATION ${folder})
+    set(${out} ${folder} PARENT_SCOPE)
 endfunction()
 
 function(pictoclip_install_windows_runtime destination)
@@ -23,15 +34,10 @@ function(pictoclip_install_windows_runtime destination)
             DESTINATION ${destination})
     install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>
             DESTINATION ${destination}/platforms)
-    # The styles Qt picks on Windows when their plugin is there; without it
-    # the controls would be drawn in the plain Windows 95 look. Qt 6.7 made
-    # the Vista and Windows 11 styles one plugin.
-    if(TARGET Qt6::QModernWindowsStylePlugin)
-        set(style Qt6::QModernWindowsStylePlugin)
-    else()
-        set(style Qt6::QWindowsVistaStylePlugin)
-    endif()
-    install(FILES $<TARGET_FILE:${style}> DESTINATION ${destination}/styles)
+    # The style Qt picks on Windows when its plugin is there (the Vista and
+    # the Windows 11 styles); without it the controls would be drawn in the
+    # plain Windows 95 look.
+    install(FILES $<TARGET_FILE:Qt6::QModernWindowsStylePlugin> DESTINATION ${destination}/styles)
 endfunction()
 
 # The copies in the folder without their symbols: a third of the size.
@@ -41,7 +47,7 @@ function(pictoclip_strip_windows_folder destination)
              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}/*.dll\"
              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}/*.exe\")
         foreach(binary IN LISTS binaries)
-            execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \"\${binary}\"
+            execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-all \"\${binary}\"
                             COMMAND_ERROR_IS_FATAL ANY)
         endforeach()")
 endfunction()

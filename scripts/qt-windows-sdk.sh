@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Builds Qt for 64-bit Windows (mingw-w64) from Debian's own qt6-base source,
-# the same version as the host's Qt, whose moc, rcc and uic it uses. The result
-# is cached, keyed by everything that changes it, and reused while the key holds.
+# Builds Qt for 64-bit Windows (mingw-w64) from Debian 13's own qt6-base
+# source, the same version as the installed Qt, whose moc, rcc and uic it
+# uses. The result is cached, keyed by everything that changes it, and reused
+# while the key holds.
 #   qt-windows-sdk.sh          build it if the cache lacks it; print its folder
 #   qt-windows-sdk.sh --check  exit 0 only if the cached SDK matches the key
+# It runs on Debian 13 (scripts/windows.sh enters a Debian 13 root elsewhere).
 set -euo pipefail
 script_dir=$(cd "$(dirname "$0")" && pwd)
+bash "$script_dir/debian13.sh" --native || {
+    echo "Qt for Windows is built on Debian 13; scripts/windows.sh does that anywhere" >&2
+    exit 1
+}
 
 qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 gxx=x86_64-w64-mingw32-g++-posix
@@ -43,12 +49,23 @@ if matches; then
     echo "$sdk"
     exit 0
 fi
+# One build of a key at a time: a second run waits, then uses the first's.
+mkdir -p "$cache_root"
+exec 9>"$cache_root/qt-$key_hash.lock"
+flock 9
+if matches; then
+    echo "$sdk"
+    exit 0
+fi
 
 echo "Building Qt $qt_version for Windows into $sdk (once; later runs reuse it)" >&2
 start=$(date +%s)
 work="$cache_root/work-$key_hash"
+# The source's download is kept: apt checks it against the signed lists
+# before using it again.
+sources="$cache_root/qt6-base-source"
 rm -rf "$work" "$sdk"
-mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/apt/sources.d"
+mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/apt/sources.d" "$sources"
 
 # A private source list mirroring the machine's own, so that the system's apt
 # set-up and lists are left as they are.
@@ -66,11 +83,12 @@ apt_options=(-o "Dir::Etc::sourcelist=$work/apt/sources.list"
              -o "Dir::State::Lists=$work/apt/lists"
              -o "Dir::Cache=$work/apt/cache")
 apt-get "${apt_options[@]}" update -qq >&2
-(cd "$work" && apt-get "${apt_options[@]}" source --download-only -qq "qt6-base=$qt_version" >&2)
+(cd "$sources" && apt-get "${apt_options[@]}" source --download-only -qq "qt6-base=$qt_version" >&2)
+version=${qt_version#*:}
+find "$sources" -type f ! -name "qt6-base_$version.*" ! -name "qt6-base_${version%-*}.orig.*" -delete
 
 # dpkg-source applies debian/patches (the security fixes among them).
-dsc=("$work"/qt6-base_*.dsc)
-dpkg-source --no-check -x "${dsc[0]}" "$work/src" >&2
+dpkg-source --no-check -x "$sources/qt6-base_$version.dsc" "$work/src" >&2
 [[ -s "$work/src/debian/patches/series" ]] && [[ -d "$work/src/.pc" ]] || {
     echo "Debian's patches were not applied" >&2; exit 1; }
 
@@ -87,6 +105,7 @@ mkdir -p "$work/build"
     echo "Qt build failed; the whole log: $work/build.log" >&2
     exit 1
 }
+
 printf '%s' "$key" > "$sdk/pictoclip-sdk.key"
 rm -rf "$work"
 echo "Qt for Windows built in $(( $(date +%s) - start )) s" >&2

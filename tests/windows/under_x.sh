@@ -5,7 +5,7 @@
 set -uo pipefail
 source "$(dirname "$0")/../e2e/x11_session.sh"
 source "$(dirname "$0")/wine_prefix.sh"
-export WINEPREFIX="$(cd "$(dirname "$1")" && pwd)/wine/window-tests" WINEDEBUG=-all
+export WINEPREFIX="$(wine_prefixes "$(cd "$(dirname "$1")" && pwd)")/window-tests" WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
 trap 'wineserver --kill 2>/dev/null || true; e2e_cleanup' EXIT
 start_x

@@ -1,6 +1,15 @@
 # Sourced by the tests that run Windows programs under wine, with WINEPREFIX
 # set to a prefix of their own.
 
+# Debian 13's wine aborts whenever TMPDIR is set.
+unset TMPDIR
+
+# The folder of a build's prefixes for the wine that runs them: the same build
+# is tested under more than one wine, and a prefix is its wine's own.
+wine_prefixes() {  # wine_prefixes BUILD_DIR
+    echo "$1/wine/$(wine --version 2>/dev/null | cut -d' ' -f1)"
+}
+
 # Creates the prefix if it is new.
 init_wine_prefix() {
     if [[ ! -d "$WINEPREFIX/drive_c" ]]; then
