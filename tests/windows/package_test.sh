@@ -38,9 +38,10 @@ exe="C:\\$folder\\PictoClip.exe"
 ini="$app_dir/pictoclip.ini"
 probe() { wine 'C:\probe\win_probe.exe' "$@" 2>/dev/null | tr -d '\r'; }
 
+# (LICENSES/ has the licence test of its own.)
 check "folder holds the program, Qt and the runtime" \
-    "PictoClip.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll platforms/qwindows.dll styles/qmodernwindowsstyle.dll" \
-    "$(cd "$app_dir" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"
+    "PictoClip.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll README.txt libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll platforms/qwindows.dll styles/qmodernwindowsstyle.dll" \
+    "$(cd "$app_dir" && find . -type f ! -path './LICENSES/*' | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"
 
 # Wine empties the clipboard when its last process ends (Windows keeps it),
 # so one waits throughout to keep the session.
