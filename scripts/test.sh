@@ -12,7 +12,8 @@
 #   windows-wine  off Debian 13, the same package's tests again under this
 #                 machine's own wine (wine 8 on Debian 12)
 #   fuzz          the settings-file fuzzer for about a minute
-# usage: test.sh [--skip STAGE,...]
+# usage: test.sh [--skip STAGE,...]   (PICTOCLIP_JOBS sets the parallel jobs,
+#                                      by default one per core)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,7 +23,7 @@ if [[ ${1:-} == --skip ]]; then
     shift 2
 fi
 (($# == 0)) || { echo "usage: $0 [--skip STAGE,...]" >&2; exit 2; }
-jobs=$(nproc)
+jobs=${PICTOCLIP_JOBS:-$(nproc)}
 
 timings=()
 current=
@@ -60,13 +61,13 @@ stage_format() {
 # quotes and backslashes, which About must show as typed.
 stage_test() {
     cmake --preset test
-    cmake --build --preset test
+    cmake --build --preset test --parallel "$jobs"
     ctest --preset test -j "$jobs"
 }
 
 stage_sanitize() {
     cmake --preset sanitize
-    cmake --build --preset sanitize
+    cmake --build --preset sanitize --parallel "$jobs"
     ctest --preset sanitize -j "$jobs"
 }
 
@@ -74,7 +75,7 @@ stage_sanitize() {
 # under wine in a prefix of its own.
 stage_windows_core() {
     cmake --preset windows-core
-    cmake --build --preset windows-core
+    cmake --build --preset windows-core --parallel "$jobs"
     (
         export WINEPREFIX="$PWD/build/windows-core/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
         # Windows file names are Unicode; wine stores them in the locale's
@@ -115,7 +116,7 @@ stage_windows_wine() {
 # A fault's whole report is shown, and its input kept in build/fuzz.
 stage_fuzz() {
     cmake --preset fuzz
-    cmake --build --preset fuzz
+    cmake --build --preset fuzz --parallel "$jobs"
     local corpus log=build/fuzz/fuzz.log
     corpus=$(mktemp -d)
     if ! build/fuzz/tests/fuzz/profile_fuzz -max_total_time="${PICTOCLIP_FUZZ_SECONDS:-60}" \

@@ -23,7 +23,7 @@ if [[ -f build/windows/CMakeCache.txt ]] &&
     fresh=(--fresh)
 fi
 cmake --preset windows "${fresh[@]}" "$@"
-cmake --build --preset windows
+cmake --build --preset windows --parallel "${PICTOCLIP_JOBS:-$(nproc)}"
 rm -f build/windows/PictoClip-*-win64.zip
 (cd build/windows && cpack -G ZIP)
 ls -l build/windows/PictoClip-*-win64.zip
