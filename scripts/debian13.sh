@@ -199,7 +199,8 @@ chown "$uid:$gid" "$qt_cache"
 bind "$repo"
 bind "$qt_cache"
 # A worktree's repository lies elsewhere; the command only reads it.
-common=$(git -C "$repo" rev-parse --path-format=absolute --git-common-dir 2>/dev/null || true)
+common=$(git -c safe.directory="$repo" -C "$repo" rev-parse --path-format=absolute --git-common-dir \
+    2>/dev/null || true)
 if [[ -n $common && $common != "$repo"/* ]]; then
     bind "$common" ro
 fi
