@@ -80,8 +80,10 @@ keep() {  # keep TEXT: a keeper for TEXT, once it owns the clipboard
 }
 digest() { md5sum | cut -d' ' -f1; }
 large=$(head -c 1500000 /dev/zero | tr '\0' x)end
-latin1=$'Gr\u00f6\u00dfe 20\u00b0'
-star=$'\u2605 20'
+# "Größe 20°" and "★ 20" in UTF-8, spelled as bytes: bash's \u escapes follow
+# the locale, and give the escape itself where the locale is not UTF-8.
+latin1=$'Gr\xc3\xb6\xc3\x9fe 20\xc2\xb0'
+star=$'\xe2\x98\x85 20'
 keep "$large"
 check "keeper serves a large text whole" "$(printf %s "$large" | digest)" "$(clipboard | digest)"
 other_copies
