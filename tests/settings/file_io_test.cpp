@@ -650,6 +650,8 @@ TEST_F(UnprivilegedTest, UnreadableFileIsNotOverwritten)
                   return ini.ReadString("Form", "Left").empty() && message == Refusal(f) ? 0 : 1;
               }),
               0);
+    // Readable again for this process too, which need not be root.
+    ASSERT_EQ(chmod(file.c_str(), 0600), 0);
     EXPECT_EQ(ReadFile(file), "[Form]\nLeft=1\n");
 }
 
