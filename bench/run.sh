@@ -7,15 +7,25 @@
 # machine moves it less. Writes the figures into bench/RESULTS.md, with the
 # load average before and after.
 # usage: [BENCH_CORES=LIST] bench/run.sh [RUNS]   (default 15, after one warm-up launch each)
+# A release other than Debian 12 is recorded apart, built in a folder of its
+# own: `bash scripts/debian13.sh --deps bench bash bench/run.sh` is the
+# Debian 13 run on a Debian 12 machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-15}
 all_cores=$(nproc --all)
 cores=${BENCH_CORES:-$((all_cores - 2)),$((all_cores - 1))}
 
+release=$(. /etc/os-release && echo "${VERSION_ID:-}")
+if [[ $release == 12 ]]; then
+    bench_dir=build/bench mark=results heading="Start-up benchmark"
+else
+    bench_dir=build/bench-debian$release mark=results-debian$release
+    heading="Start-up benchmark, Debian $release"
+fi
 bash scripts/deps.sh bench
-cmake --preset bench >/dev/null
-cmake --build --preset bench
+cmake --preset bench -B "$bench_dir" >/dev/null
+cmake --build "$bench_dir"
 
 load_before=$(cut -d ' ' -f 1-3 /proc/loadavg)
 # From here on, this shell and all it starts run on those cores.
@@ -32,7 +42,7 @@ start_x
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$e2e_work/no-bus" NO_AT_BRIDGE=1
 
 names=(PictoClip empty-qt-window gucharmap)
-commands=("$PWD/build/bench/app/PictoClip" "$PWD/build/bench/bench/empty_window" gucharmap)
+commands=("$PWD/$bench_dir/app/PictoClip" "$PWD/$bench_dir/bench/empty_window" gucharmap)
 if command -v kcharselect >/dev/null; then
     names+=(kcharselect)
     commands+=(kcharselect)
@@ -42,7 +52,7 @@ samples="$e2e_work/samples"
 : >"$samples"
 # first_paint is run from / so that no program finds anything of ours in its
 # working folder; its own path is made absolute here.
-first_paint="$PWD/build/bench/bench/first_paint"
+first_paint="$PWD/$bench_dir/bench/first_paint"
 measure() {
     local home line
     home=$(mktemp -d "$e2e_work/home.XXXXXX")
@@ -68,11 +78,11 @@ launch_table program empty-qt-window "${names[@]}" >"$table"
 
 cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)
 memory=$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
-qt=$(dpkg-query -W -f='${Version}' libqt6core6 2>/dev/null || echo unknown)
+qt=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null || echo unknown)
 fonts=$(fc-list | wc -l)
 block="$e2e_work/block.md"
 {
-    echo "<!-- results:begin (written by bench/run.sh) -->"
+    echo "<!-- $mark:begin (written by bench/run.sh) -->"
     echo "Run of $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown)."
     echo
     echo "- Machine: $cpu, $all_cores cores, $memory; $(uname -sr); Debian $(cat /etc/debian_version 2>/dev/null || echo '?')"
@@ -83,8 +93,8 @@ block="$e2e_work/block.md"
     echo
     cat "$table"
     echo
-    echo "<!-- results:end -->"
+    echo "<!-- $mark:end -->"
 } >"$block"
 
-write_results results "$block" "Start-up benchmark"
+write_results "$mark" "$block" "$heading"
 cat "$table"

@@ -2,24 +2,31 @@
 # Installs the Debian packages that `run` (build and start), `test` (build
 # and run every test), `bench` (the start-up benchmark), `windows` (build the
 # Windows program) or `windows-test` (and test it under wine) needs, asking
-# apt only for what is missing.
+# apt only for what is missing. Every name is the same on Debian 12 and 13.
 set -euo pipefail
 
 run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libx11-dev libacl1-dev
               fonts-dejavu-core fonts-symbola fonts-liberation2)
+
+# The Windows program's Qt is cross-built from Debian 13's qt6-base source with
+# Debian 13's moc, rcc and uic: on Debian 13 itself, elsewhere in a Debian 13
+# root that mmdebstrap makes (scripts/debian13.sh). Wine and an X server run
+# its tests, and googletest's source builds for Windows.
+if bash "$(dirname "$0")/debian13.sh" --native; then
+    windows_packages=(cmake ninja-build qt6-base-dev qt6-base-dev-tools g++-mingw-w64-x86-64-posix
+                      dpkg-dev xz-utils perl)
+else
+    windows_packages=(mmdebstrap)
+fi
+windows_test_packages=("${windows_packages[@]}" cmake googletest wine wine64 fonts-wine xvfb
+                       openbox xdotool x11-utils imagemagick procps fonts-symbola)
+
 test_packages=("${run_packages[@]}" libgtest-dev googletest clang clang-format libclang-rt-dev
                xvfb openbox icewm fluxbox xfwm4 metacity awesome weston xwayland wl-clipboard
                xdotool xclip x11-utils imagemagick procps
                xfce4-settings xfce4-clipman dbus-daemon desktop-file-utils at-spi2-core python3-pyatspi
-               orca libglib2.0-bin x11-xserver-utils fontconfig strace
-               g++-mingw-w64-x86-64-posix wine wine64 fonts-wine)
-
-# The Windows program: Qt is cross-built from Debian's qt6-base source with the
-# host's moc, rcc and uic; wine and an X server run its tests.
-windows_packages=(cmake ninja-build qt6-base-dev qt6-base-dev-tools g++-mingw-w64-x86-64-posix
-                  dpkg-dev xz-utils perl)
-windows_test_packages=("${windows_packages[@]}" wine wine64 xvfb openbox xdotool x11-utils
-                       imagemagick procps fonts-symbola)
+               orca libglib2.0-bin x11-xserver-utils fontconfig strace clang-tidy
+               g++-mingw-w64-x86-64-posix wine wine64 fonts-wine "${windows_test_packages[@]}")
 
 bench_packages=("${run_packages[@]}" libxcb-damage0-dev xvfb openbox x11-utils xdotool procps
                 fontconfig gucharmap kcharselect)
@@ -43,6 +50,7 @@ done
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
 echo "Installing: ${missing[*]}"
-"${sudo[@]}" apt-get update -qq
+# Waits for another apt that is running, rather than failing.
+"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=600 "${missing[@]}"

@@ -217,7 +217,7 @@ public:
             if (fchown(fd_.get(), old.st_uid, old.st_gid) != 0)
                 (void)!fchown(fd_.get(), static_cast<uid_t>(-1), old.st_gid);
         }
-        struct stat now {};
+        struct stat now = {};
         if (fstat(fd_.get(), &now) != 0 || now.st_uid != old.st_uid || now.st_gid != old.st_gid)
             return Carried::NotAll;
         const Descriptor source(open(target.c_str(), O_RDONLY | O_CLOEXEC));
@@ -339,7 +339,7 @@ std::optional<std::pair<Descriptor, std::size_t>> OpenForReading(const fs::path 
             return std::nullopt;
         throw std::system_error(errno, std::generic_category());
     }
-    struct stat st {};
+    struct stat st = {};
     if (fstat(fd.get(), &st) != 0)
         throw std::system_error(errno, std::generic_category());
     if (!S_ISREG(st.st_mode))
@@ -360,7 +360,7 @@ void SyncFolder(const fs::path &folder)
 
 Replaced ReplaceWithNewFile(const fs::path &target, std::span<const std::string_view> content)
 {
-    struct stat old {};
+    struct stat old = {};
     const bool exists = stat(target.c_str(), &old) == 0;
     if (!exists && errno != ENOENT)
         return Replaced::Refused;
@@ -424,7 +424,7 @@ bool EditLock::Take(const LockWait &whileWaiting)
     for (;;) {
         // Never waits for a writer, as opening a FIFO would.
         Descriptor file(open(state_->target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-        struct stat locked {};
+        struct stat locked = {};
         // Nothing to lock: a missing file is created exclusively, and one
         // that cannot be read is not written either.
         if (!file || fstat(file.get(), &locked) != 0 || !S_ISREG(locked.st_mode))
@@ -444,7 +444,7 @@ bool EditLock::Take(const LockWait &whileWaiting)
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        struct stat now {};
+        struct stat now = {};
         if (stat(state_->target.c_str(), &now) != 0 ||
             (now.st_dev == locked.st_dev && now.st_ino == locked.st_ino)) {
             state_->file.Reset(file.Release());
@@ -462,7 +462,7 @@ struct InPlaceFile::State {
 
 InPlaceFile::InPlaceFile(const fs::path &target) : state_(std::make_unique<State>())
 {
-    struct stat st {};
+    struct stat st = {};
     if (!Faulted(WriteStep::OpenInPlace))
         state_->fd.Reset(open(target.c_str(), O_WRONLY | O_CLOEXEC));
     if (state_->fd && fstat(state_->fd.get(), &st) == 0 && (st.st_mode & (S_ISUID | S_ISGID)))
@@ -497,7 +497,7 @@ bool InPlaceFile::Flush()
 
 bool InPlaceFile::Close()
 {
-    struct stat st {};
+    struct stat st = {};
     if (state_->setIdMode && fstat(state_->fd.get(), &st) == 0 &&
         (st.st_mode & 07777) != state_->setIdMode)
         (void)fchmod(state_->fd.get(), state_->setIdMode);

@@ -6,6 +6,8 @@ wine=$1
 probe=$2
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+# Debian 13's wine aborts whenever TMPDIR is set.
+unset TMPDIR
 
 failures=0
 check() {

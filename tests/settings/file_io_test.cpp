@@ -349,7 +349,7 @@ TEST_F(ReplaceFileTest, KeepsPermissions)
     WriteFile(file, "old");
     ASSERT_EQ(chmod(file.c_str(), 0604), 0);
     ReplaceFileContents(file, "new");
-    struct stat st {};
+    struct stat st = {};
     ASSERT_EQ(stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0604u);
 }
@@ -365,7 +365,7 @@ TEST_F(ReplaceFileTest, PrivateFileStaysPrivateAtEveryStep)
     {
         const ScopedWriteFaults look([&](WriteStep step) {
             for (const auto &entry : fs::directory_iterator(dir.path())) {
-                struct stat st {};
+                struct stat st = {};
                 if (stat(entry.path().c_str(), &st) == 0 && (st.st_mode & 077) != 0)
                     widened.push_back(StepName({step, 0}) + ": " +
                                       PathToUtf8(entry.path().filename()));
@@ -428,7 +428,7 @@ TEST_F(ReplaceFileTest, NewFileFollowsUmask)
     const mode_t mask = umask(027);
     ReplaceFileContents(file, "new");
     umask(mask);
-    struct stat st {};
+    struct stat st = {};
     ASSERT_EQ(stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
@@ -440,7 +440,7 @@ TEST_F(ReplaceFileTest, KeepsOwnerWhereAllowed)
     WriteFile(file, "old");
     ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
     ReplaceFileContents(file, "new");
-    struct stat st {};
+    struct stat st = {};
     ASSERT_EQ(stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 65534u);
     EXPECT_EQ(st.st_gid, 65534u);
@@ -538,7 +538,7 @@ protected:
                   }),
                   0);
         EXPECT_EQ(ReadFile(file), "[Form]\nLeft=2\n");
-        struct stat st {};
+        struct stat st = {};
         EXPECT_EQ(stat(file.c_str(), &st), 0);
         return st;
     }
@@ -636,7 +636,7 @@ TEST_F(UnprivilegedTest, OthersWritableFileInStickyFolderIsWrittenInPlace)
         }),
         0);
     EXPECT_EQ(ReadFile(file), "[Form]\nLeft=2\n");
-    struct stat st {};
+    struct stat st = {};
     ASSERT_EQ(stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 0u);
     EXPECT_EQ(st.st_mode & 07777, 0666u);

@@ -8,6 +8,7 @@
 set -uo pipefail
 source "$(dirname "$0")/../e2e/x11_session.sh"
 source "$(dirname "$0")/wine_prefix.sh"
+source "$(dirname "$0")/package.sh"
 palette_header="$(dirname "$0")/../../core/palette.h"
 build_dir=$1
 probe_exe=$2
@@ -20,9 +21,7 @@ stop_wine() { wineserver --kill 2>/dev/null || true; }
 trap 'stop_wine; e2e_cleanup' EXIT
 
 if [[ -z $zip ]]; then
-    cpack --config "$build_dir/CPackConfig.cmake" -G ZIP -B "$e2e_work/package" >"$e2e_work/cpack.log" 2>&1 ||
-        { cat "$e2e_work/cpack.log"; exit 1; }
-    zip=$(ls "$e2e_work"/package/PictoClip-*-win64.zip)
+    zip=$(package_zip "$build_dir" "$e2e_work/package") || exit 1
 fi
 folder=$(basename "$zip" .zip)
 
@@ -45,9 +44,10 @@ exe="C:\\$folder\\PictoClip.exe"
 ini="$app_dir/pictoclip.ini"
 probe() { wine 'C:\probe\win_probe.exe' "$@" 2>/dev/null | tr -d '\r'; }
 
+# (LICENSES/ has the licence test of its own.)
 check "folder holds the program, Qt and the runtime" \
-    "PictoClip.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll platforms/qwindows.dll styles/qmodernwindowsstyle.dll" \
-    "$(cd "$app_dir" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"
+    "PictoClip.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll README.txt libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll platforms/qwindows.dll styles/qmodernwindowsstyle.dll" \
+    "$(cd "$app_dir" && find . -type f ! -path './LICENSES/*' | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"
 
 # Wine empties the clipboard when its last process ends (Windows keeps it),
 # so one waits throughout to keep the session.

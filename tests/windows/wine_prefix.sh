@@ -1,6 +1,9 @@
 # Sourced by the tests that run Windows programs under wine, with WINEPREFIX
 # set to a prefix of their own.
 
+# Debian 13's wine aborts whenever TMPDIR is set.
+unset TMPDIR
+
 # The prefix called NAME in FOLDER for the wine on the PATH: each wine keeps
 # its own, since a prefix that one wine updated is not for another.
 wine_prefix_path() {  # wine_prefix_path FOLDER NAME
