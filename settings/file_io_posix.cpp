@@ -272,7 +272,7 @@ class SignalIgnored {
 public:
     explicit SignalIgnored(int signal) : signal_(signal)
     {
-        struct sigaction ignore {};
+        struct sigaction ignore = {};
         ignore.sa_handler = SIG_IGN;
         sigemptyset(&ignore.sa_mask);
         ignored_ = sigaction(signal, &ignore, &previous_) == 0;
@@ -288,7 +288,7 @@ public:
 
 private:
     int signal_;
-    struct sigaction previous_ {};
+    struct sigaction previous_ = {};
     bool ignored_ = false;
 };
 

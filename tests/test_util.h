@@ -9,6 +9,8 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 namespace pictoclip::test {
 
@@ -56,10 +58,7 @@ inline std::string ReadFile(const std::filesystem::path &path)
 
 // A row of a table of cases, which names itself.
 template <typename Row>
-concept NamedRow = requires(const Row &row)
-{
-    std::string_view(row.name);
-};
+concept NamedRow = std::is_constructible_v<std::string_view, decltype(std::declval<Row>().name)>;
 
 // Names each case of a table after its row's `name`:
 // INSTANTIATE_TEST_SUITE_P(Suite, Test, testing::Values(...), test::RowName()).

@@ -167,8 +167,7 @@ public:
         if (frame_ && !finished_ && type == "xcb_generic_event_t" &&
             (event->response_type & 0x7F) == XCB_CONFIGURE_NOTIFY &&
             reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window == frame_)
-            QMetaObject::invokeMethod(
-                this, [this] { frameMoved(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, &FirstShowing::frameMoved, Qt::QueuedConnection);
         return false;
     }
 
@@ -183,14 +182,13 @@ protected:
                     painted_ = true;
                     paintedAt_ = std::chrono::steady_clock::now();
                     // After the paint, not inside it.
-                    QMetaObject::invokeMethod(
-                        this, [this] { check(true); }, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(this, &FirstShowing::checkFirst,
+                                              Qt::QueuedConnection);
                 }
                 break;
             case QEvent::Move:
                 if (painted_)
-                    QMetaObject::invokeMethod(
-                        this, [this] { moved(); }, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(this, &FirstShowing::moved, Qt::QueuedConnection);
                 break;
             case QEvent::MouseButtonPress:
             case QEvent::KeyPress:
@@ -225,6 +223,8 @@ private:
         }
         done();
     }
+
+    void checkFirst() { check(true); }
 
     void check(bool first)
     {

@@ -53,7 +53,7 @@ bool SigpipeBlocked()
 
 bool SigpipeAtDefault()
 {
-    struct sigaction action {};
+    struct sigaction action = {};
     sigaction(SIGPIPE, nullptr, &action);
     return action.sa_handler == SIG_DFL;
 }
