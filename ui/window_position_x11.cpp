@@ -160,14 +160,25 @@ public:
 
     // A window manager that announces no frame extents may put its frame
     // in place without a word to the client (weston's does, after it has
-    // shown the window): the frame's first move tells where.
+    // shown the window): the frame's first move tells where. Where it went
+    // and whether a button was down are taken as the move is reported: on a
+    // busy machine the user may already drag the window when the queued
+    // call runs.
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
     {
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
-        if (frame_ && !finished_ && type == "xcb_generic_event_t" &&
-            (event->response_type & 0x7F) == XCB_CONFIGURE_NOTIFY &&
-            reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window == frame_)
-            QMetaObject::invokeMethod(this, &FirstShowing::frameMoved, Qt::QueuedConnection);
+        if (!frame_ || finished_ || frameMoveSeen_ || type != "xcb_generic_event_t" ||
+            (event->response_type & 0x7F) != XCB_CONFIGURE_NOTIFY)
+            return false;
+        const auto *configure = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
+        const QPoint at(configure->x, configure->y);
+        if (configure->window != frame_ || at == frameAt_)
+            return false;  // a resize or restacking: not a move
+        xcb_connection_t *connection = x11Connection(window_);
+        frameMoveSeen_ = true;
+        frameAt_ = at;
+        frameMovedByUser_ = !connection || buttonHeld(connection);
+        QMetaObject::invokeMethod(this, &FirstShowing::frameMoved, Qt::QueuedConnection);
         return false;
     }
 
@@ -212,14 +223,18 @@ private:
             check(false);
     }
 
-    // The window manager's placement, unless the user drags the window
-    // already.
+    // The window manager's placement, unless the user dragged the window:
+    // the client stands as far inside the frame as it does now.
     void frameMoved()
     {
-        if (xcb_connection_t *connection = x11Connection(window_); connection && !finished_) {
-            const auto place = x11Place(connection, xcb_window_t(window_->winId()));
-            if (place && !buttonHeld(connection))
-                learn(connection, *place, false);
+        if (xcb_connection_t *connection = x11Connection(window_);
+            connection && !finished_ && !frameMovedByUser_) {
+            const xcb_window_t client = xcb_window_t(window_->winId());
+            const std::optional<QPoint> clientAt = rootPosition(connection, client);
+            const std::optional<QPoint> frameNow = rootPosition(connection, frame_);
+            if (clientAt && frameNow)
+                learn(connection, X11Place{frameAt_ + (*clientAt - *frameNow), std::nullopt},
+                      false);
         }
         done();
     }
@@ -231,16 +246,18 @@ private:
         if (finished_)
             return;
         if (xcb_connection_t *connection = x11Connection(window_)) {
+            // What the window manager does to a window as it frames and
+            // places it comes as moves: at the first paint it may not be
+            // there yet (weston's puts it in place later, awesome adds its
+            // title bar later). The frame is watched before the place is
+            // read, so that a move between the two is not missed. The
+            // window is not fought for.
+            const bool announces = announcesExtents(connection);
+            if (first && !announces)
+                watchFrame(connection);
             if (const auto place = x11Place(connection, xcb_window_t(window_->winId()))) {
                 if (!first && buttonHeld(connection))
                     return done();
-                // What the window manager does to a window as it frames and
-                // places it comes as moves: at the first paint it may not
-                // be there yet (weston's puts it in place later, awesome
-                // adds its title bar later). The window is not fought for.
-                const bool announces = announcesExtents(connection);
-                if (first && !announces)
-                    watchFrame(connection);
                 learn(connection, *place, announces);
                 if (keep_ && !first && announces && place->extents && misplaced(*place) &&
                     ++putBacks_ <= kMostPutBacks)
@@ -322,6 +339,7 @@ private:
         xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(connection);
         frame_ = window;
+        frameAt_ = rootPosition(connection, window).value_or(QPoint());
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
 
@@ -349,6 +367,10 @@ private:
     bool painted_ = false;
     bool finished_ = false;
     xcb_window_t frame_ = XCB_WINDOW_NONE;
+    // Where the frame stands: as watched, then as first moved.
+    QPoint frameAt_;
+    bool frameMoveSeen_ = false;
+    bool frameMovedByUser_ = false;
     int putBacks_ = 0;
     std::chrono::steady_clock::time_point paintedAt_;
 };
