@@ -182,6 +182,25 @@ public:
         return false;
     }
 
+    // Where the frame still stands as far as the user can tell: where it
+    // was asked to, while the window manager has not yet placed the window
+    // (weston's may take longer than the user takes to close it).
+    std::optional<QPoint> awaitedPlace() const
+    {
+        if (anchor_ != Anchor::Frame || movedSincePaint_ || frameMoveSeen_ ||
+            window_->property(kLearnedExtents).isValid())
+            return std::nullopt;
+        if (painted_ && std::chrono::steady_clock::now() - paintedAt_ > kSettling)
+            return std::nullopt;
+        return placed_;
+    }
+
+    static const FirstShowing *of(const QWidget *window)
+    {
+        return static_cast<const FirstShowing *>(
+            window->findChild<QObject *>(kName, Qt::FindDirectChildrenOnly));
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -198,8 +217,10 @@ protected:
                 }
                 break;
             case QEvent::Move:
-                if (painted_)
+                if (painted_) {
+                    movedSincePaint_ = true;
                     QMetaObject::invokeMethod(this, &FirstShowing::moved, Qt::QueuedConnection);
+                }
                 break;
             case QEvent::MouseButtonPress:
             case QEvent::KeyPress:
@@ -370,6 +391,7 @@ private:
     // Where the frame stands: as watched, then as first moved.
     QPoint frameAt_;
     bool frameMoveSeen_ = false;
+    bool movedSincePaint_ = false;
     bool frameMovedByUser_ = false;
     int putBacks_ = 0;
     std::chrono::steady_clock::time_point paintedAt_;
@@ -404,6 +426,9 @@ QPoint framePosition(const QWidget *window)
 {
     xcb_connection_t *connection = window->isVisible() ? x11Connection(window) : nullptr;
     if (connection) {
+        if (const FirstShowing *showing = FirstShowing::of(window))
+            if (const std::optional<QPoint> awaited = showing->awaitedPlace())
+                return *awaited;
         if (const auto place = x11Place(connection, xcb_window_t(window->winId()))) {
             if (const QVariant learned = window->property(kLearnedExtents); learned.isValid())
                 return place->client - learned.toPoint();

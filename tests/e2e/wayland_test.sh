@@ -58,9 +58,16 @@ start() {
     e2e_pids+=("$app_pid")
     wait_for 20 has_window PictoClip || { echo "no window"; cat "$e2e_work/app.log"; exit 1; }
     win=$(window_named PictoClip)
-    # weston puts the window in place after it has mapped it: it is there
-    # once weston's screen shows it where the X server has it.
-    wait_for 10 placed_and_shown || { echo "weston did not show the window"; exit 1; }
+    # weston puts the window in place after it has mapped it, on a busy
+    # machine well after: it is there once weston's screen shows it where
+    # the X server has it, and it has stood there for a second.
+    wait_for 20 placed_and_settled || { echo "weston did not show the window"; exit 1; }
+}
+placed_and_settled() {
+    placed_and_shown || return 1
+    local seen="$main_x,$main_y"
+    sleep 1
+    placed_and_shown && [[ "$main_x,$main_y" == "$seen" ]]
 }
 # Reads the window's place (main_x, main_y, ratio) from the X server, and
 # succeeds when weston's screen shows its black panel there.
@@ -104,6 +111,17 @@ check "four starts at (300, 300): the window stands still" \
 check "the frame's place is stored, not the client's" "$(ini_at 300 300)" "$(file_bytes "$ini")"
 check "the client stands right and below of the frame's place" yes \
     "$(yes_no eval '((${places[0]%,*} >= 300 && ${places[0]#*,} > 300))')"
+
+# Closed as soon as it shows, before weston may have put it in place: the
+# place the user never saw change stays stored.
+(cd / && exec "$app_dir/PictoClip") >>"$e2e_work/app.log" 2>&1 &
+app_pid=$!
+e2e_pids+=("$app_pid")
+wait_for 20 has_window PictoClip || { echo "no window"; exit 1; }
+"$delete_window" "$(window_named PictoClip)"
+wait_for 10 exited || { echo "the window did not close"; exit 1; }
+check "closed at once, the place stays stored" "$(ini_at 300 300)" "$(file_bytes "$ini")"
+wait_for 10 panel_gone
 
 # Dragged by its title bar, it is stored where the frame went, and comes back there.
 start
