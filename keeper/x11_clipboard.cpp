@@ -115,6 +115,8 @@ public:
                 case XCB_PROPERTY_NOTIFY:
                     continueTransfer(*reinterpret_cast<xcb_property_notify_event_t *>(event.get()));
                     break;
+                default:
+                    break;
             }
             xcb_flush(connection);
         }

@@ -538,8 +538,8 @@ std::optional<FileBytes> FileBytes::Of(const fs::path &file)
     // it is let go, so that its mapped bytes stay as they are: a file cut
     // under a mapping would end the program at the next look at it.
     if (size > 0) {
-        state->leaseBreak.emplace(SIGIO);
-        if (state->leaseBreak->ignored() && fcntl(fd.get(), F_SETLEASE, F_RDLCK) == 0) {
+        const bool breakIgnored = state->leaseBreak.emplace(SIGIO).ignored();
+        if (breakIgnored && fcntl(fd.get(), F_SETLEASE, F_RDLCK) == 0) {
             state->leased = std::move(fd);
             state->size = size;
             state->mapped =

@@ -24,9 +24,10 @@ std::string ProfileFile::ReadText() const
             return {};
         return IsUtf16ProfileFile(*bytes) ? DecodeProfileFile(*bytes).text : std::move(*bytes);
     } catch (const std::system_error &) {
+        return {};
     } catch (const std::bad_alloc &) {
+        return {};
     }
-    return {};
 }
 
 std::string ProfileFile::ReadString(std::string_view section, std::string_view key) const

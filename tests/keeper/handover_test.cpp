@@ -33,9 +33,9 @@ TEST_P(HandOverHeaderTest, Parses)
     const auto header = pictoclip::ParseHandOverHeader(c.line);
     ASSERT_EQ(c.senderPid.has_value(), header.has_value());
     if (header) {
-        EXPECT_EQ(*c.senderPid, header->senderPid);
-        EXPECT_EQ(c.time, header->time);
-        EXPECT_EQ(c.length, header->length);
+        EXPECT_EQ(c.senderPid.value(), header.value().senderPid);
+        EXPECT_EQ(c.time, header.value().time);
+        EXPECT_EQ(c.length, header.value().length);
     }
 }
 
@@ -67,9 +67,9 @@ TEST(HandOver, HeaderRoundTrips)
     const auto header = pictoclip::ParseHandOverHeader(
         pictoclip::FormatHandOverHeader({.senderPid = 123, .time = 678, .length = 45}));
     ASSERT_TRUE(header);
-    EXPECT_EQ(123, header->senderPid);
-    EXPECT_EQ(678u, header->time);
-    EXPECT_EQ(45u, header->length);
+    EXPECT_EQ(123, header.value().senderPid);
+    EXPECT_EQ(678u, header.value().time);
+    EXPECT_EQ(45u, header.value().length);
 }
 
 // A pipe whose write end is written with `bytes` and then closed (or kept

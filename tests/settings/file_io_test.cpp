@@ -877,9 +877,9 @@ TEST_P(ExtendedAttributeTest, IsKeptBySaves)
     }
     if (setxattr(file.c_str(), c.attribute, "kept", 4, 0) != 0)
         GTEST_SKIP() << "no " << c.attribute << " on this file system";
-    const fs::path f = file;
-    auto save = [f] {
-        return Message([&] { ReplaceFileContents(f, "[Form]\nLeft=2\n"); }) == "(no error)" ? 0 : 1;
+    auto save = [&file] {
+        const std::string message = Message([&] { ReplaceFileContents(file, "[Form]\nLeft=2\n"); });
+        return message == "(no error)" ? 0 : 1;
     };
     EXPECT_EQ(c.savedByNobody ? RunUnprivileged(save) : save(), 0);
     EXPECT_EQ(ReadFile(file), "[Form]\nLeft=2\n");

@@ -96,11 +96,13 @@ TEST(SettingsPath, WithoutProcNothingIsWrittenInTheCurrentFolder)
             _exit(100);
         fs::current_path(dir.path());
         const fs::path file = SettingsPath(ExecutablePath());
+        bool refused = false;
         try {
             SaveSettings(file, 1, 2, "3");
         } catch (const SettingsError &) {
+            refused = true;
         }
-        _exit(file.empty() && LoadSettings(file).size == 20 ? 0 : 1);
+        _exit(refused && file.empty() && LoadSettings(file).size == 20 ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);

@@ -25,6 +25,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #ifdef _WIN32
@@ -95,7 +96,7 @@ protected:
     SizeEdit *eFontSize() const { return control<SizeEdit>(window.get(), "eFontSize"); }
     UpDown *UpDownSize() const { return control<UpDown>(window.get(), "UpDownSize"); }
     PictureButton *btnCopy() const { return control<PictureButton>(window.get(), "btnCopy"); }
-    TileWidget *tile(const char *name) const { return control<TileWidget>(Panel1(), name); }
+    TileWidget *tile(std::string_view name) const { return control<TileWidget>(Panel1(), name); }
 
     QList<TileWidget *> redTiles() const
     {
@@ -695,7 +696,7 @@ TEST_F(MainWindowTest, TilesShowTheirSymbolWithoutTheSymbolFonts)
     }
     window->show();
     for (const pictoclip::SymbolTile &t : pictoclip::kPalette) {
-        TileWidget *w = tile(t.controlName.data());
+        TileWidget *w = tile(t.controlName);
         EXPECT_EQ(w->shownText(), QString::fromUcs4(&t.symbol, 1)) << t.controlName;
         // Something is drawn, in black and greys only: no colour-emoji glyph.
         const Drawn d = DrawnOn(w);
