@@ -21,6 +21,8 @@ struct HandOverHeader {
     // the clipboard once another program has taken it after this time.
     std::uint32_t time = 0;
     std::size_t length = 0;
+
+    bool operator==(const HandOverHeader &) const = default;
 };
 
 std::string FormatHandOverHeader(const HandOverHeader &header);

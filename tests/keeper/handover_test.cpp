@@ -6,18 +6,29 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "process/process.h"
 
+namespace pictoclip {
+
+void PrintTo(const HandOverHeader &header, std::ostream *os)
+{
+    *os << "sender " << header.senderPid << ", time " << header.time << ", length "
+        << header.length;
+}
+
+}  // namespace pictoclip
+
 namespace {
+
+using pictoclip::HandOverHeader;
 
 struct HeaderCase {
     const char *name;
     std::string line;
-    std::optional<long> senderPid;  // nothing: refused
-    std::uint32_t time = 0;
-    std::size_t length = 0;
+    std::optional<HandOverHeader> header;  // nothing: refused
 };
 
 void PrintTo(const HeaderCase &c, std::ostream *os)
@@ -30,46 +41,40 @@ class HandOverHeaderTest : public testing::TestWithParam<HeaderCase> {};
 TEST_P(HandOverHeaderTest, Parses)
 {
     const HeaderCase &c = GetParam();
-    const auto header = pictoclip::ParseHandOverHeader(c.line);
-    ASSERT_EQ(c.senderPid.has_value(), header.has_value());
-    if (header) {
-        EXPECT_EQ(c.senderPid.value(), header.value().senderPid);
-        EXPECT_EQ(c.time, header.value().time);
-        EXPECT_EQ(c.length, header.value().length);
-    }
+    EXPECT_EQ(c.header, pictoclip::ParseHandOverHeader(c.line));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     HandOver, HandOverHeaderTest,
-    testing::Values(
-        HeaderCase{"Plain", "pictoclip-keeper 2 4242 123456 59\n", 4242, 123456, 59},
-        HeaderCase{"LargestText", "pictoclip-keeper 2 7 1 16777216\n", 7, 1, 16u << 20},
-        HeaderCase{"LatestTime", "pictoclip-keeper 2 7 4294967295 59\n", 7, 4294967295u, 59},
-        HeaderCase{"TooLong", "pictoclip-keeper 2 7 1 16777217\n", std::nullopt},
-        HeaderCase{"NoLineEnd", "pictoclip-keeper 2 7 1 59", std::nullopt},
-        HeaderCase{"TextAfterLineEnd", "pictoclip-keeper 2 7 1 59\nx", std::nullopt},
-        HeaderCase{"OtherVersion", "pictoclip-keeper 1 7 59\n", std::nullopt},
-        HeaderCase{"NoTime", "pictoclip-keeper 2 7 59\n", std::nullopt},
-        // CurrentTime would take the clipboard from whoever copied last.
-        HeaderCase{"TimeZero", "pictoclip-keeper 2 7 0 59\n", std::nullopt},
-        HeaderCase{"TimeOverflows", "pictoclip-keeper 2 7 4294967296 59\n", std::nullopt},
-        HeaderCase{"SignedLength", "pictoclip-keeper 2 7 1 +59\n", std::nullopt},
-        HeaderCase{"NegativeSender", "pictoclip-keeper 2 -7 1 59\n", std::nullopt},
-        HeaderCase{"ZeroSender", "pictoclip-keeper 2 0 1 59\n", std::nullopt},
-        HeaderCase{"LengthOverflows", "pictoclip-keeper 2 7 1 99999999999999999999999\n",
-                   std::nullopt},
-        HeaderCase{"ExtraField", "pictoclip-keeper 2 7 1 59 1\n", std::nullopt},
-        HeaderCase{"Empty", "", std::nullopt}, HeaderCase{"Garbage", "hello\n", std::nullopt}),
+    testing::Values(HeaderCase{"Plain", "pictoclip-keeper 2 4242 123456 59\n",
+                               HandOverHeader{4242, 123456, 59}},
+                    HeaderCase{"LargestText", "pictoclip-keeper 2 7 1 16777216\n",
+                               HandOverHeader{7, 1, 16u << 20}},
+                    HeaderCase{"LatestTime", "pictoclip-keeper 2 7 4294967295 59\n",
+                               HandOverHeader{7, 4294967295u, 59}},
+                    HeaderCase{"TooLong", "pictoclip-keeper 2 7 1 16777217\n", std::nullopt},
+                    HeaderCase{"NoLineEnd", "pictoclip-keeper 2 7 1 59", std::nullopt},
+                    HeaderCase{"TextAfterLineEnd", "pictoclip-keeper 2 7 1 59\nx", std::nullopt},
+                    HeaderCase{"OtherVersion", "pictoclip-keeper 1 7 59\n", std::nullopt},
+                    HeaderCase{"NoTime", "pictoclip-keeper 2 7 59\n", std::nullopt},
+                    // CurrentTime would take the clipboard from whoever copied last.
+                    HeaderCase{"TimeZero", "pictoclip-keeper 2 7 0 59\n", std::nullopt},
+                    HeaderCase{"TimeOverflows", "pictoclip-keeper 2 7 4294967296 59\n",
+                               std::nullopt},
+                    HeaderCase{"SignedLength", "pictoclip-keeper 2 7 1 +59\n", std::nullopt},
+                    HeaderCase{"NegativeSender", "pictoclip-keeper 2 -7 1 59\n", std::nullopt},
+                    HeaderCase{"ZeroSender", "pictoclip-keeper 2 0 1 59\n", std::nullopt},
+                    HeaderCase{"LengthOverflows",
+                               "pictoclip-keeper 2 7 1 99999999999999999999999\n", std::nullopt},
+                    HeaderCase{"ExtraField", "pictoclip-keeper 2 7 1 59 1\n", std::nullopt},
+                    HeaderCase{"Empty", "", std::nullopt},
+                    HeaderCase{"Garbage", "hello\n", std::nullopt}),
     [](const testing::TestParamInfo<HeaderCase> &info) { return std::string(info.param.name); });
 
 TEST(HandOver, HeaderRoundTrips)
 {
-    const auto header = pictoclip::ParseHandOverHeader(
-        pictoclip::FormatHandOverHeader({.senderPid = 123, .time = 678, .length = 45}));
-    ASSERT_TRUE(header);
-    EXPECT_EQ(123, header.value().senderPid);
-    EXPECT_EQ(678u, header.value().time);
-    EXPECT_EQ(45u, header.value().length);
+    const HandOverHeader header{.senderPid = 123, .time = 678, .length = 45};
+    EXPECT_EQ(header, pictoclip::ParseHandOverHeader(pictoclip::FormatHandOverHeader(header)));
 }
 
 // A pipe whose write end is written with `bytes` and then closed (or kept

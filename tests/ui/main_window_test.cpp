@@ -194,7 +194,7 @@ TEST_F(MainWindowTest, CopyWithoutSelectionShowsMessageAndKeepsClipboard)
 TEST_F(MainWindowTest, EveryTileCopiesItsOwnSnippet)
 {
     for (const auto &[control, snippet] : pictoclip::test::kExpectedSnippets) {
-        click(tile(std::string(control).c_str()));
+        click(tile(control));
         click(btnCopy());
         EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), snippet) << control;
     }
