@@ -34,6 +34,31 @@ fs::path TemporaryName(const fs::path &folder)
     return folder / name;
 }
 
+std::string ReadSeenSize(std::size_t size,
+                         const std::function<std::size_t(char *, std::size_t)> &readSome)
+{
+    std::string bytes(size, '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const std::size_t n = readSome(bytes.data() + done, bytes.size() - done);
+        if (n == 0)
+            break;
+        done += n;
+    }
+    const bool whole = done == size;
+    bytes.resize(done);
+    char more[4096];
+    while (whole) {
+        const std::size_t n = readSome(more, sizeof more);
+        if (n == 0)
+            break;
+        bytes.append(more, n);
+        if (bytes.size() > kMaxFileBytes)
+            throw std::system_error(std::make_error_code(std::errc::file_too_large));
+    }
+    return bytes;
+}
+
 }  // namespace file_io
 
 namespace {

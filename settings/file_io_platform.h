@@ -8,9 +8,11 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "settings/file_io.h"
@@ -102,6 +104,13 @@ private:
     explicit FileBytes(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
 };
+
+// Reads a regular file whose size was seen as `size` through `readSome`,
+// which reads up to the count it is given, answers 0 at the end, and throws
+// on failure. One allocation of the size seen; a file that grew since is
+// read on, to kMaxFileBytes.
+std::string ReadSeenSize(std::size_t size,
+                         const std::function<std::size_t(char *, std::size_t)> &readSome);
 
 // A name in `folder` that no other copy of the program will pick.
 std::filesystem::path TemporaryName(const std::filesystem::path &folder);

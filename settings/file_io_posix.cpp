@@ -292,14 +292,10 @@ private:
     bool ignored_ = false;
 };
 
-// Reads a regular file whose size was seen as `size`; one that grew since is
-// read on, to the limit.
+// Reads a regular file whose size was seen as `size`.
 std::string ReadAll(int fd, std::size_t size)
 {
-    // One allocation of the size seen.
-    std::string bytes(size, '\0');
-    std::size_t done = 0;
-    auto readSome = [fd](char *to, std::size_t n) {
+    return ReadSeenSize(size, [fd](char *to, std::size_t n) {
         for (;;) {
             const ssize_t got = read(fd, to, n);
             if (got >= 0)
@@ -307,25 +303,7 @@ std::string ReadAll(int fd, std::size_t size)
             if (errno != EINTR)
                 throw std::system_error(errno, std::generic_category());
         }
-    };
-    while (done < bytes.size()) {
-        const std::size_t n = readSome(bytes.data() + done, bytes.size() - done);
-        if (n == 0)
-            break;
-        done += n;
-    }
-    const bool whole = done == size;
-    bytes.resize(done);
-    char more[4096];
-    while (whole) {
-        const std::size_t n = readSome(more, sizeof more);
-        if (n == 0)
-            break;
-        bytes.append(more, n);
-        if (bytes.size() > kMaxFileBytes)
-            throw std::system_error(std::make_error_code(std::errc::file_too_large));
-    }
-    return bytes;
+    });
 }
 
 // The file opened for reading and its size; nothing when it does not exist.

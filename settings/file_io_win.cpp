@@ -449,27 +449,7 @@ std::optional<std::string> ReadFileBytes(const fs::path &path)
             throw std::system_error(static_cast<int>(GetLastError()), std::system_category());
         return static_cast<std::size_t>(got);
     };
-    // One allocation of the size seen; a file that grew since is read on, to the limit.
-    std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const std::size_t n = readSome(bytes.data() + done, bytes.size() - done);
-        if (n == 0)
-            break;
-        done += n;
-    }
-    const bool whole = done == bytes.size();
-    bytes.resize(done);
-    char more[4096];
-    while (whole) {
-        const std::size_t n = readSome(more, sizeof more);
-        if (n == 0)
-            break;
-        bytes.append(more, n);
-        if (bytes.size() > kMaxFileBytes)
-            throw std::system_error(std::make_error_code(std::errc::file_too_large));
-    }
-    return bytes;
+    return file_io::ReadSeenSize(static_cast<std::size_t>(size.QuadPart), readSome);
 }
 
 }  // namespace pictoclip
