@@ -21,10 +21,6 @@ app_dir="$e2e_work/app"
 mkdir -p "$app_dir"
 cp "$1" "$app_dir/PictoClip"
 start_x
-# On X11 Qt talks to the session bus, and libdbus keeps a buffer to the end
-# that a sanitized build's leak check would report as ours.
-echo "leak:libdbus-1.so" >"$e2e_work/lsan.supp"
-export LSAN_OPTIONS="suppressions=$e2e_work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 # Near the top left, so that the window and About fit the screen at 192 dpi
 # too; a place that each ratio (1.25, 1.5, 2) divides into whole pixels.
