@@ -10,11 +10,15 @@
 # follows Debian's updates. Each use runs on a fresh writable layer over it,
 # which is thrown away afterwards, so the cached root never changes.
 #
-#   debian13.sh [--deps PROFILE] [--clone] COMMAND [ARGUMENT...]
+#   debian13.sh [--deps PROFILE] [--clone] [--network] COMMAND [ARGUMENT...]
 #       runs COMMAND in the root as the caller, in the caller's folder: the
 #       repository and the Qt cache (~/.cache/pictoclip) are at the same paths
 #       there. --deps first installs deps.sh's PROFILE into the layer;
 #       --clone runs COMMAND in a fresh clone of the repository's HEAD instead.
+#       COMMAND runs in a network namespace of its own, with only a loopback,
+#       so that the X and D-Bus servers it starts or finds (abstract sockets
+#       are the namespace's) are the root's own, never the host's; --network
+#       leaves it on the host's network, for a build that downloads.
 #   debian13.sh --check    exit 0 only if the cached root matches its key, its
 #                          packages and their files (prints the root's folder)
 #   debian13.sh --native   exit 0 if this machine is Debian 13 itself
@@ -140,14 +144,16 @@ fi
 
 deps=
 clone=
+network=
 while [[ ${1:-} == --* ]]; do
     case $1 in
         --deps) deps=$2; shift 2 ;;
         --clone) clone=yes; shift ;;
+        --network) network=yes; shift ;;
         *) echo "unknown option $1" >&2; exit 2 ;;
     esac
 done
-(($# > 0)) || { echo "usage: $0 [--deps PROFILE] [--clone] COMMAND [ARGUMENT...] | --check | --native" >&2; exit 2; }
+(($# > 0)) || { echo "usage: $0 [--deps PROFILE] [--clone] [--network] COMMAND [ARGUMENT...] | --check | --native" >&2; exit 2; }
 
 make_root
 
@@ -220,7 +226,9 @@ if [[ -n $deps ]]; then
 fi
 user_spec=()
 ((uid == 0)) || user_spec=(--userspec="$uid:$gid")
+isolated=(unshare --net -- sh -c 'ip link set lo up && exec "$@"' isolated)
+[[ -z $network ]] || isolated=()
 # TMPDIR stays unset: Debian 13's wine aborts whenever it is set.
-chroot "${user_spec[@]}" "$merged" env -i "${environment[@]}" bash -c '
+"${isolated[@]}" chroot "${user_spec[@]}" "$merged" env -i "${environment[@]}" bash -c '
     if [[ -n $3 ]]; then git clone -q "$2" "$1" || exit 1; fi
     cd "$1" && shift 3 && exec "$@"' _ "$folder" "$repo" "$clone" "$@"

@@ -16,7 +16,8 @@ if bash "$(dirname "$0")/debian13.sh" --native; then
     windows_packages=(cmake ninja-build qt6-base-dev qt6-base-dev-tools g++-mingw-w64-x86-64-posix
                       dpkg-dev xz-utils perl)
 else
-    windows_packages=(mmdebstrap)
+    # The root runs in a network namespace of its own, whose loopback ip brings up.
+    windows_packages=(mmdebstrap iproute2)
 fi
 windows_test_packages=("${windows_packages[@]}" cmake googletest wine wine64 fonts-wine xvfb
                        openbox xdotool x11-utils imagemagick procps fonts-symbola)

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh windows
 if ! bash scripts/debian13.sh --native; then
-    exec bash scripts/debian13.sh bash scripts/windows.sh "$@"
+    exec bash scripts/debian13.sh --network bash scripts/windows.sh "$@"
 fi
 sdk=$(bash scripts/qt-windows-sdk.sh)
 bash scripts/qt-windows-sdk.sh --check >/dev/null
