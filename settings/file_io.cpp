@@ -284,21 +284,18 @@ void EditFileContents(const fs::path &path,
 {
     const fs::path target = FollowLinks(path);
     WhileLocked(path, target, whileWaiting, [&] {
-        std::optional<FileBytes> old;
+        // Read once, and only read: bytes mapped from the file could change
+        // under the edit, or fail to arrive at all, while it writes.
+        std::optional<std::string> old;
         try {
-            old = FileBytes::Of(target);
+            old = ReadFileBytes(target);
         } catch (const std::system_error &) {
             RefuseWrite(path);
         }
-        const std::string_view bytes = old ? old->view() : std::string_view();
+        const std::string_view bytes = old ? std::string_view(*old) : std::string_view();
         const std::vector<Splice> splices = edit(bytes);
-        return Store(path, target, SplicedPieces(bytes, splices), [&] {
-            // Written where they stand, the old bytes are kept apart from the
-            // file first, and the file let go.
-            const std::string copy(bytes);
-            old.reset();
-            return WriteInPlace(target, copy, SplicedPieces(copy, splices));
-        });
+        const Pieces pieces = SplicedPieces(bytes, splices);
+        return Store(path, target, pieces, [&] { return WriteInPlace(target, bytes, pieces); });
     });
 }
 

@@ -85,26 +85,6 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// A file's bytes for the length of an edit. Where the system can keep other
-// programs from writing the file meanwhile (a read lease), they are mapped
-// from it rather than read: a copy of a large file costs more than the rest
-// of its save. Throws as ReadFileBytes.
-class FileBytes {
-public:
-    // Nothing when the file does not exist.
-    static std::optional<FileBytes> Of(const std::filesystem::path &file);
-    FileBytes(FileBytes &&) noexcept;
-    FileBytes &operator=(FileBytes &&) noexcept;
-    ~FileBytes();
-
-    std::string_view view() const;
-
-private:
-    struct State;  // each system's own
-    explicit FileBytes(std::unique_ptr<State> state);
-    std::unique_ptr<State> state_;
-};
-
 // Reads a regular file whose size was seen as `size` through `readSome`,
 // which reads up to the count it is given, answers 0 at the end, and throws
 // on failure. One allocation of the size seen; a file that grew since is

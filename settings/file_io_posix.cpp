@@ -2,7 +2,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <sys/xattr.h>
@@ -284,7 +283,6 @@ public:
     }
     SignalIgnored(const SignalIgnored &) = delete;
     SignalIgnored &operator=(const SignalIgnored &) = delete;
-    bool ignored() const { return ignored_; }
 
 private:
     int signal_;
@@ -480,64 +478,6 @@ bool InPlaceFile::Close()
         (st.st_mode & 07777) != state_->setIdMode)
         (void)fchmod(state_->fd.get(), state_->setIdMode);
     return state_->fd.Close();
-}
-
-struct FileBytes::State {
-    std::string read;  // where the file could not be mapped
-    Descriptor leased;
-    void *mapped = MAP_FAILED;
-    std::size_t size = 0;
-    // Another program that opens the file for writing while it is leased is
-    // told to wait by this signal to the holder, which would end the program.
-    std::optional<SignalIgnored> leaseBreak;
-
-    ~State()
-    {
-        if (mapped != MAP_FAILED)
-            munmap(mapped, size);
-        if (leased)
-            (void)fcntl(leased.get(), F_SETLEASE, F_UNLCK);
-    }
-};
-
-FileBytes::FileBytes(std::unique_ptr<State> state) : state_(std::move(state)) {}
-FileBytes::FileBytes(FileBytes &&) noexcept = default;
-FileBytes &FileBytes::operator=(FileBytes &&) noexcept = default;
-FileBytes::~FileBytes() = default;
-
-std::optional<FileBytes> FileBytes::Of(const fs::path &file)
-{
-    auto opened = OpenForReading(file);
-    if (!opened)
-        return std::nullopt;
-    auto &[fd, size] = *opened;
-    auto state = std::make_unique<State>();
-    // Under a read lease no other program may write or cut the file until
-    // it is let go, so that its mapped bytes stay as they are: a file cut
-    // under a mapping would end the program at the next look at it.
-    if (size > 0) {
-        const bool breakIgnored = state->leaseBreak.emplace(SIGIO).ignored();
-        if (breakIgnored && fcntl(fd.get(), F_SETLEASE, F_RDLCK) == 0) {
-            state->leased = std::move(fd);
-            state->size = size;
-            state->mapped =
-                mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, state->leased.get(), 0);
-            if (state->mapped != MAP_FAILED)
-                return FileBytes(std::move(state));
-            (void)fcntl(state->leased.get(), F_SETLEASE, F_UNLCK);
-            fd = std::move(state->leased);
-        }
-        state->leaseBreak.reset();
-    }
-    state->read = ReadAll(fd.get(), size);
-    return FileBytes(std::move(state));
-}
-
-std::string_view FileBytes::view() const
-{
-    if (state_->mapped != MAP_FAILED)
-        return {static_cast<const char *>(state_->mapped), state_->size};
-    return state_->read;
 }
 
 }  // namespace pictoclip::file_io

@@ -397,31 +397,6 @@ bool InPlaceFile::Close()
     return state_->file.Close();
 }
 
-struct FileBytes::State {
-    std::string read;
-};
-
-FileBytes::FileBytes(std::unique_ptr<State> state) : state_(std::move(state)) {}
-FileBytes::FileBytes(FileBytes &&) noexcept = default;
-FileBytes &FileBytes::operator=(FileBytes &&) noexcept = default;
-FileBytes::~FileBytes() = default;
-
-// Read: a file mapped here could not be replaced meanwhile.
-std::optional<FileBytes> FileBytes::Of(const fs::path &file)
-{
-    std::optional<std::string> bytes = ReadFileBytes(file);
-    if (!bytes)
-        return std::nullopt;
-    auto state = std::make_unique<State>();
-    state->read = std::move(*bytes);
-    return FileBytes(std::move(state));
-}
-
-std::string_view FileBytes::view() const
-{
-    return state_->read;
-}
-
 }  // namespace pictoclip::file_io
 
 namespace pictoclip {

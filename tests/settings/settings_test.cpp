@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <limits>
 #include <string>
+#include <thread>
 
 #include "process/process.h"
 #include "settings/file_io.h"
@@ -17,8 +19,10 @@
 
 #ifndef _WIN32
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -319,6 +323,106 @@ TEST_F(SaveSettingsTest, HugeFileOfLineEndsLoadsUnderAMemoryLimit)
 #endif
 
 #ifndef _WIN32
+// failing_block_fs mounted on a folder of its own for as long as this lives:
+// its pictoclip.ini holds values and fails to read in its second block.
+class FailingBlockFolder {
+public:
+    explicit FailingBlockFolder(fs::path folder) : folder_(std::move(folder))
+    {
+        fs::create_directory(folder_);
+        struct stat before = {};
+        stat(folder_.c_str(), &before);
+        server_ = fork();
+        if (server_ == 0) {
+            execl(PICTOCLIP_FAILING_BLOCK_FS, PICTOCLIP_FAILING_BLOCK_FS, folder_.c_str(), nullptr);
+            _exit(127);
+        }
+        // Mounted once the folder is another file system's root.
+        for (int i = 0; i < 1000 && server_ > 0; ++i) {
+            struct stat now = {};
+            if (stat(folder_.c_str(), &now) == 0 && now.st_dev != before.st_dev) {
+                mounted_ = true;
+                break;
+            }
+            if (waitpid(server_, nullptr, WNOHANG) == server_) {
+                server_ = -1;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ~FailingBlockFolder()
+    {
+        if (server_ > 0) {
+            kill(server_, SIGTERM);
+            waitpid(server_, nullptr, 0);
+        }
+        if (mounted_)
+            umount2(folder_.c_str(), MNT_DETACH);  // left by a server that was killed
+    }
+    FailingBlockFolder(const FailingBlockFolder &) = delete;
+    FailingBlockFolder &operator=(const FailingBlockFolder &) = delete;
+
+    bool mounted() const { return mounted_; }
+    fs::path file() const { return folder_ / "pictoclip.ini"; }
+
+private:
+    fs::path folder_;
+    pid_t server_ = -1;
+    bool mounted_ = false;
+};
+
+// What a save in a child process says; a child still saving after a minute
+// is taken for one that waits on the block for good.
+std::string SaveInChild(const fs::path &file)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return "(no pipe)";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(out[0]);
+        alarm(60);
+        std::string said = "(saved)";
+        try {
+            SaveSettings(file, 1, 2, "3");
+        } catch (const SettingsError &e) {
+            said = e.what();
+        }
+        (void)!write(out[1], said.data(), said.size());
+        _exit(0);
+    }
+    close(out[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status))
+        return WTERMSIG(status) == SIGALRM ? "(still saving after a minute)"
+                                           : "(signal " + std::to_string(WTERMSIG(status)) + ")";
+    return said;
+}
+
+// A block that cannot be read, under a file whose other blocks can: the
+// start takes the defaults, and a close refuses at once rather than write
+// over what it could not read, or wait on the block for good.
+TEST_F(SaveSettingsTest, UnreadableBlockLoadsDefaultsAndRefusesTheSaveAtOnce)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root mounts the failing file system";
+    const FailingBlockFolder folder(dir / "failing");
+    if (!folder.mounted())
+        GTEST_SKIP() << "no FUSE here (/dev/fuse)";
+    const Settings s = LoadSettings(folder.file());
+    EXPECT_EQ(s.left, 300);
+    EXPECT_EQ(s.top, 300);
+    EXPECT_EQ(s.size, 20);
+    EXPECT_EQ(SaveInChild(folder.file()),
+              "Unable to write to " + PathToUtf8(fs::absolute(folder.file())));
+}
+
 // While another copy of the program writes the file, a save waits for it
 // and calls back meanwhile, so that the window can paint; it goes on once
 // the other copy is done, with what that one stored kept.
