@@ -139,6 +139,16 @@ int main(int argc, char **argv)
         {"short keys", "[Form]\nLeft=1\n", "k=v\n"},
         {"UTF-16 line ends", std::string("\xFF\xFE[\0F\0o\0r\0m\0]\0\r\0\n\0", 18),
          std::string("\r\0\n\0", 4)},
+        // Shapes that make a reader look again and again: lines that begin
+        // as a missing key does, headers that never close, sections by the
+        // million.
+        {"lines of a key's first letter, one case", "[Form]\n", "l\n"},
+        {"lines of a key's first letter, both cases", "[Form]\n", "l\nT\n"},
+        {"indented key letters", "[Form]\n", "  l\n"},
+        {"keys that almost match", "[Form]\n", "Lef=1\n"},
+        {"unclosed headers", "[Form]\nLeft=1\n", "[x\n"},
+        {"empty sections", "[Form]\nLeft=1\n", "[s]\n"},
+        {"headers of the keys' section", "[Form]\n", "[Form]\n"},
     };
 
     const Sample baseline = Median([&] {

@@ -1,6 +1,7 @@
 #include "settings/profile_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
@@ -231,18 +232,33 @@ public:
 private:
     static char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
-    std::size_t Find(char c, std::size_t from, std::size_t to) const
+    // The first `c` in [from, to), or `to`. Each byte's last answer is kept
+    // with the range it was looked for in: a key's letter in the case the
+    // text lacks would otherwise be looked for to the section's end again
+    // at every line that begins with its other case.
+    std::size_t Find(char c, std::size_t from, std::size_t to)
     {
         if (from >= to)
             return to;
-        const void *hit = std::memchr(content_.data() + from, c, to - from);
-        return hit ? static_cast<std::size_t>(static_cast<const char *>(hit) - content_.data())
-                   : to;
+        Found &last = found_[static_cast<unsigned char>(c)];
+        if (last.to != to || from < last.from || from > last.at) {
+            const void *hit = std::memchr(content_.data() + from, c, to - from);
+            last = {from, to,
+                    hit ? static_cast<std::size_t>(static_cast<const char *>(hit) - content_.data())
+                        : to};
+        }
+        return last.at;
     }
 
+    struct Found {
+        std::size_t from = std::string_view::npos;
+        std::size_t to = 0;
+        std::size_t at = 0;
+    };
     std::string_view content_;
     std::size_t textStart_;
     LineEnds &ends_;
+    std::array<Found, 256> found_{};
 };
 
 // Finds every name in one pass over the headers of `content`, keeping
