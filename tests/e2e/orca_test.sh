@@ -29,9 +29,9 @@ SETTINGS
 export PICTOCLIP_SPEECH_LOG="$e2e_work/said"
 : >"$PICTOCLIP_SPEECH_LOG"
 # orca/ holds the silent speech server, and the launcher that lets this
-# Orca run beside any other.
+# Orca run beside any other; its compiled modules would litter the source tree.
 orca_dir="$(cd "$(dirname "$0")" && pwd)/orca"
-PYTHONPATH="$orca_dir" /usr/bin/python3 "$orca_dir/run_orca.py" -u "$prefs" \
+PYTHONPATH="$orca_dir" PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 "$orca_dir/run_orca.py" -u "$prefs" \
     >"$e2e_work/orca.log" 2>&1 &
 e2e_pids+=($!)
 
