@@ -4,6 +4,7 @@
 #include <atomic>
 #include <random>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,39 @@ fs::path TemporaryName(const fs::path &folder)
     for (int i = 0; i < 6; ++i, bits >>= 4) name += kHex[bits & 15];
     name += ".tmp";
     return folder / name;
+}
+
+WaitBudget::WaitBudget(LockWait whileWaiting)
+    : whileWaiting_(std::move(whileWaiting)),
+      deadline_(std::chrono::steady_clock::now() + kLockWait),
+      callBack_(std::chrono::steady_clock::now() + kLockWaitCallback)
+{
+}
+
+bool WaitBudget::Pause(std::chrono::milliseconds moment)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now > deadline_)
+        return false;
+    if (whileWaiting_ && now >= callBack_) {
+        whileWaiting_();
+        callBack_ = std::chrono::steady_clock::now() + kLockWaitCallback;
+    }
+    if (moment.count() > 0)
+        std::this_thread::sleep_for(moment);
+    return true;
+}
+
+std::optional<std::string> ReadWhenFree(const fs::path &path, WaitBudget &wait)
+{
+    for (;;) {
+        try {
+            return ReadFileBytes(path);
+        } catch (const std::system_error &error) {
+            if (!IsHeld(error) || !wait.Pause())
+                throw;
+        }
+    }
 }
 
 std::string ReadSeenSize(std::size_t size,
@@ -79,11 +113,14 @@ std::optional<std::string> ReadFileOrNothing(const fs::path &path)
     }
 }
 
-// The file a chain of symbolic links ends at; a loop is left for the open to refuse.
-fs::path FollowLinks(fs::path path)
+// The file a chain of symbolic links ends at; nothing past the 40 links the
+// system follows in one name (a loop among them), which no load can open.
+std::optional<fs::path> FollowLinks(fs::path path)
 {
     std::error_code ec;
-    for (int hops = 0; hops < 40 && fs::is_symlink(path, ec); ++hops) {
+    for (int hops = 0; fs::is_symlink(path, ec); ++hops) {
+        if (hops == 40)
+            return std::nullopt;
         const fs::path target = fs::read_symlink(path, ec);
         if (ec)
             break;
@@ -173,7 +210,7 @@ private:
 // tail behind them; a write that fits one page of the file is one step.
 // `known` is the file's content, where the caller has it.
 bool WriteInPlace(const fs::path &target, std::optional<std::string_view> known,
-                  const Pieces &content)
+                  const Pieces &content, WaitBudget &wait)
 {
     std::optional<std::string> read;
     if (!known) {
@@ -188,7 +225,7 @@ bool WriteInPlace(const fs::path &target, std::optional<std::string_view> known,
     const auto [from, to] = ChangedPart(old, content);
     if (from == to)
         return true;
-    InPlaceFile file(target);
+    InPlaceFile file(target, wait);
     if (!file)
         return false;
     Pieces next = Part(content, from, std::min(to, size));
@@ -231,19 +268,22 @@ bool Store(const fs::path &shown, const fs::path &target, const Pieces &content,
     RefuseWrite(shown);
 }
 
-// Runs `store` while this copy holds the file's edit lock, again as long as
-// it returns false (another copy created the file meanwhile); refuses the
-// write when another copy keeps the lock too long.
+// Runs `store` on the file that `shown` leads to while this copy holds the
+// file's edit lock, again as long as it returns false (another copy created
+// the file meanwhile, or a link took its name); refuses the write when
+// another copy keeps the lock too long, or the name leads to no file.
 template <typename StoreFn>
-void WhileLocked(const fs::path &shown, const fs::path &target, const LockWait &whileWaiting,
-                 StoreFn store)
+void WhileLocked(const fs::path &shown, WaitBudget &wait, StoreFn store)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        EditLock lock(target);
-        if (!lock.Take(whileWaiting))
+        const std::optional<fs::path> target = FollowLinks(shown);
+        if (!target)
+            RefuseWrite(shown);
+        EditLock lock(*target);
+        if (!lock.Take(wait))
             RefuseWrite(shown);
         try {
-            if (store())
+            if (store(*target))
                 return;
         } catch (const std::bad_alloc &) {
             RefuseWrite(shown);
@@ -253,6 +293,12 @@ void WhileLocked(const fs::path &shown, const fs::path &target, const LockWait &
 }
 
 }  // namespace
+
+std::optional<std::string> ReadFileBytesOnceFree(const fs::path &path)
+{
+    WaitBudget wait;
+    return ReadWhenFree(path, wait);
+}
 
 std::string PathToUtf8(const fs::path &path)
 {
@@ -270,11 +316,11 @@ SettingsError UnableToWrite(const fs::path &path)
 void ReplaceFileContents(const fs::path &path, std::string_view content,
                          const LockWait &whileWaiting)
 {
-    const fs::path target = FollowLinks(path);
-    WhileLocked(path, target, whileWaiting, [&] {
+    WaitBudget wait(whileWaiting);
+    WhileLocked(path, wait, [&](const fs::path &target) {
         const Pieces pieces{content};
         return Store(path, target, pieces,
-                     [&] { return WriteInPlace(target, std::nullopt, pieces); });
+                     [&] { return WriteInPlace(target, std::nullopt, pieces, wait); });
     });
 }
 
@@ -282,20 +328,21 @@ void EditFileContents(const fs::path &path,
                       const std::function<std::vector<Splice>(std::string_view)> &edit,
                       const LockWait &whileWaiting)
 {
-    const fs::path target = FollowLinks(path);
-    WhileLocked(path, target, whileWaiting, [&] {
+    WaitBudget wait(whileWaiting);
+    WhileLocked(path, wait, [&](const fs::path &target) {
         // Read once, and only read: bytes mapped from the file could change
         // under the edit, or fail to arrive at all, while it writes.
         std::optional<std::string> old;
         try {
-            old = ReadFileBytes(target);
+            old = ReadWhenFree(target, wait);
         } catch (const std::system_error &) {
             RefuseWrite(path);
         }
         const std::string_view bytes = old ? std::string_view(*old) : std::string_view();
         const std::vector<Splice> splices = edit(bytes);
         const Pieces pieces = SplicedPieces(bytes, splices);
-        return Store(path, target, pieces, [&] { return WriteInPlace(target, bytes, pieces); });
+        return Store(path, target, pieces,
+                     [&] { return WriteInPlace(target, bytes, pieces, wait); });
     });
 }
 

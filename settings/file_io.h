@@ -33,6 +33,10 @@ inline constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
 // std::bad_alloc when memory runs out.
 std::optional<std::string> ReadFileBytes(const std::filesystem::path &path);
 
+// ReadFileBytes, but a file that another program holds for now (a lease on
+// Linux, a sharing violation on Windows) is waited for, up to ten seconds.
+std::optional<std::string> ReadFileBytesOnceFree(const std::filesystem::path &path);
+
 // Called every few milliseconds while a write waits for another copy of the
 // program to finish its own, so that a window can go on painting meanwhile.
 using LockWait = std::function<void()>;

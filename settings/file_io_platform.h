@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "settings/file_io.h"
 
@@ -24,6 +25,30 @@ namespace pictoclip::file_io {
 inline constexpr std::chrono::seconds kLockWait{10};
 inline constexpr std::chrono::milliseconds kLockWaitCallback{10};
 
+// One save's time to wait for others (another copy's lock, a program that
+// holds the file), kLockWait in all, whatever it waits for; `whileWaiting`
+// is called every kLockWaitCallback meanwhile.
+class WaitBudget {
+public:
+    explicit WaitBudget(LockWait whileWaiting = {});
+
+    // Waits `moment`, calling back when due; false once the budget is spent.
+    bool Pause(std::chrono::milliseconds moment = std::chrono::milliseconds(1));
+
+private:
+    LockWait whileWaiting_;
+    std::chrono::steady_clock::time_point deadline_;
+    std::chrono::steady_clock::time_point callBack_;
+};
+
+// Whether a read or an open failed only because another program holds the
+// file for now: a lease being broken on Linux, a sharing violation on Windows.
+bool IsHeld(const std::system_error &error);
+
+// ReadFileBytes, tried again while another program holds the file, for as
+// long as `wait` allows.
+std::optional<std::string> ReadWhenFree(const std::filesystem::path &path, WaitBudget &wait);
+
 enum class Replaced {
     Stored,
     // No new file can take the old one's place, but the old one may be
@@ -31,7 +56,8 @@ enum class Replaced {
     InPlace,
     Refused,
     // The file was missing, and another copy of the program has created it
-    // since: the edit must start again from what that copy stored.
+    // since, or a symbolic link has taken its name: the edit must start
+    // again from what the name now leads to.
     Raced,
 };
 
@@ -55,19 +81,19 @@ public:
     EditLock(const EditLock &) = delete;
     EditLock &operator=(const EditLock &) = delete;
 
-    // False when another copy holds it for longer than kLockWait;
-    // `whileWaiting` runs every kLockWaitCallback meanwhile.
-    bool Take(const LockWait &whileWaiting);
+    // False when another copy holds it for longer than `wait` allows.
+    bool Take(WaitBudget &wait);
 
 private:
     struct State;  // each system's own
     std::unique_ptr<State> state_;
 };
 
-// The file an in-place write rewrites, opened for writing.
+// The file an in-place write rewrites, opened for writing; a program that
+// holds it is waited for as long as `wait` allows.
 class InPlaceFile {
 public:
-    explicit InPlaceFile(const std::filesystem::path &target);
+    InPlaceFile(const std::filesystem::path &target, WaitBudget &wait);
     ~InPlaceFile();
     InPlaceFile(const InPlaceFile &) = delete;
     InPlaceFile &operator=(const InPlaceFile &) = delete;

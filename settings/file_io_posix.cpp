@@ -219,7 +219,7 @@ public:
         struct stat now = {};
         if (fstat(fd_.get(), &now) != 0 || now.st_uid != old.st_uid || now.st_gid != old.st_gid)
             return Carried::NotAll;
-        const Descriptor source(open(target.c_str(), O_RDONLY | O_CLOEXEC));
+        const Descriptor source(open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
         if (!source || !CopyExtendedAttributes(source.get(), fd_.get()) ||
             perm_copy_fd(target.c_str(), source.get(), path_.c_str(), fd_.get(), nullptr) != 0)
             return Carried::NotAll;
@@ -334,6 +334,12 @@ void SyncFolder(const fs::path &folder)
 
 }  // namespace
 
+bool IsHeld(const std::system_error &error)
+{
+    return error.code().category() == std::generic_category() &&
+           (error.code().value() == EWOULDBLOCK || error.code().value() == EAGAIN);
+}
+
 Replaced ReplaceWithNewFile(const fs::path &target, std::span<const std::string_view> content)
 {
     struct stat old = {};
@@ -367,6 +373,10 @@ Replaced ReplaceWithNewFile(const fs::path &target, std::span<const std::string_
     }
     if (!temp.Flush() || !temp.Close())
         return Replaced::Refused;
+    // A link put in the file's place meanwhile leads to the file to write.
+    struct stat now = {};
+    if (lstat(target.c_str(), &now) == 0 && S_ISLNK(now.st_mode))
+        return Replaced::Raced;
     if (!temp.RenameOver(target, !exists))
         return !exists && errno == EEXIST ? Replaced::Raced : failed(MeansCannotReplace(errno));
     SyncFolder(folder);
@@ -391,15 +401,19 @@ EditLock::EditLock(const fs::path &target) : state_(std::make_unique<State>())
 
 EditLock::~EditLock() = default;
 
-bool EditLock::Take(const LockWait &whileWaiting)
+bool EditLock::Take(WaitBudget &wait)
 {
     if (Faulted(WriteStep::Lock))
         return false;
-    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
-    auto callBack = std::chrono::steady_clock::now() + kLockWaitCallback;
     for (;;) {
-        // Never waits for a writer, as opening a FIFO would.
+        // Never waits for a writer, as opening a FIFO would, nor for another
+        // program's lease on the file: that is waited for here.
         Descriptor file(open(state_->target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+        if (!file && errno == EWOULDBLOCK) {
+            if (!wait.Pause())
+                return false;
+            continue;
+        }
         struct stat locked = {};
         // Nothing to lock: a missing file is created exclusively, and one
         // that cannot be read is not written either.
@@ -411,14 +425,8 @@ bool EditLock::Take(const LockWait &whileWaiting)
             // No locks on this file system.
             if (errno != EWOULDBLOCK)
                 return true;
-            const auto now = std::chrono::steady_clock::now();
-            if (now > deadline)
+            if (!wait.Pause())
                 return false;
-            if (whileWaiting && now >= callBack) {
-                whileWaiting();
-                callBack = std::chrono::steady_clock::now() + kLockWaitCallback;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         struct stat now = {};
         if (stat(state_->target.c_str(), &now) != 0 ||
@@ -436,11 +444,20 @@ struct InPlaceFile::State {
     mode_t setIdMode = 0;  // the whole mode, where it has set-id bits
 };
 
-InPlaceFile::InPlaceFile(const fs::path &target) : state_(std::make_unique<State>())
+InPlaceFile::InPlaceFile(const fs::path &target, WaitBudget &wait)
+    : state_(std::make_unique<State>())
 {
     struct stat st = {};
-    if (!Faulted(WriteStep::OpenInPlace))
-        state_->fd.Reset(open(target.c_str(), O_WRONLY | O_CLOEXEC));
+    if (!Faulted(WriteStep::OpenInPlace)) {
+        // Another program's read lease is broken by this open: without
+        // O_NONBLOCK it would wait for the kernel's lease-break time (45 s),
+        // unpainted. A link that has taken the file's name leads elsewhere
+        // than the bytes this write was made from.
+        do {
+            state_->fd.Reset(
+                open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
+        } while (!state_->fd && errno == EWOULDBLOCK && wait.Pause());
+    }
     if (state_->fd && fstat(state_->fd.get(), &st) == 0 && (st.st_mode & (S_ISUID | S_ISGID)))
         state_->setIdMode = st.st_mode & 07777;
 }

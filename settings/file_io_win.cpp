@@ -229,6 +229,12 @@ private:
 
 }  // namespace
 
+bool IsHeld(const std::system_error &error)
+{
+    return error.code().category() == std::system_category() &&
+           IsBusy(static_cast<DWORD>(error.code().value()));
+}
+
 Replaced ReplaceWithNewFile(const fs::path &target, std::span<const std::string_view> content)
 {
     const DWORD attributes = GetFileAttributesW(target.c_str());
@@ -312,26 +318,23 @@ EditLock::~EditLock()
         CloseHandle(state_->mutex);
 }
 
-bool EditLock::Take(const LockWait &whileWaiting)
+bool EditLock::Take(WaitBudget &wait)
 {
     if (Faulted(WriteStep::Lock))
         return false;
     if (!state_->mutex)
         return true;
-    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
     for (;;) {
-        const DWORD wait =
+        const DWORD waited =
             WaitForSingleObject(state_->mutex, static_cast<DWORD>(kLockWaitCallback.count()));
         // An abandoned mutex is ours now: its holder ended, and each of its
         // writes either happened whole or not at all.
-        if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) {
+        if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
             state_->held = true;
             return true;
         }
-        if (wait != WAIT_TIMEOUT || std::chrono::steady_clock::now() > deadline)
+        if (waited != WAIT_TIMEOUT || !wait.Pause(std::chrono::milliseconds(0)))
             return false;
-        if (whileWaiting)
-            whileWaiting();
     }
 }
 
@@ -340,10 +343,14 @@ struct InPlaceFile::State {
 };
 
 // Opened for writing, sharing nothing.
-InPlaceFile::InPlaceFile(const fs::path &target) : state_(std::make_unique<State>())
+InPlaceFile::InPlaceFile(const fs::path &target, WaitBudget &wait)
+    : state_(std::make_unique<State>())
 {
-    if (!Faulted(WriteStep::OpenInPlace))
+    if (Faulted(WriteStep::OpenInPlace))
+        return;
+    do {
         state_->file.Reset(OpenWhileBusy(target, GENERIC_WRITE, 0));
+    } while (!state_->file && IsBusy(GetLastError()) && wait.Pause());
 }
 
 InPlaceFile::~InPlaceFile() = default;

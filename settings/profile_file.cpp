@@ -16,23 +16,23 @@ ProfileFile::ProfileFile(std::filesystem::path path, LockWait whileWaiting)
 {
 }
 
-std::string ProfileFile::ReadText() const
+std::optional<std::string> ProfileFile::ReadText() const
 {
     try {
-        std::optional<std::string> bytes = ReadFileBytes(path_);
+        std::optional<std::string> bytes = ReadFileBytesOnceFree(path_);
         if (!bytes)
-            return {};
+            return std::string();
         return IsUtf16ProfileFile(*bytes) ? DecodeProfileFile(*bytes).text : std::move(*bytes);
     } catch (const std::system_error &) {
-        return {};
+        return std::nullopt;
     } catch (const std::bad_alloc &) {
-        return {};
+        return std::nullopt;
     }
 }
 
 std::string ProfileFile::ReadString(std::string_view section, std::string_view key) const
 {
-    return ReadProfileString(ReadText(), section, key);
+    return ReadProfileString(ReadText().value_or(std::string()), section, key);
 }
 
 std::int32_t ProfileFile::ReadInteger(std::string_view section, std::string_view key,

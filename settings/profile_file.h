@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,9 +20,11 @@ public:
     // every few milliseconds meanwhile.
     explicit ProfileFile(std::filesystem::path path, LockWait whileWaiting = {});
 
-    // The whole file as text for ReadProfileString: empty when it is missing
-    // or cannot be read, whatever the reason, memory running out included.
-    std::string ReadText() const;
+    // The whole file as text for ReadProfileString: empty when it is
+    // missing, nothing when it cannot be read, whatever the reason, memory
+    // running out included. A file that another program holds is waited
+    // for first, up to ten seconds.
+    std::optional<std::string> ReadText() const;
 
     // Empty when the file, section or key is missing, or the file unreadable.
     std::string ReadString(std::string_view section, std::string_view key) const;

@@ -29,18 +29,28 @@ Settings LoadSettings(const fs::path &file)
     try {
         static constexpr std::array<ProfileName, 3> names{
             {{"Form", "Left"}, {"Form", "Top"}, {"Font", "Size"}}};
-        const std::vector<std::string> values =
-            ReadProfileStrings(ProfileFile(file).ReadText(), names);
+        const std::optional<std::string> text = ProfileFile(file).ReadText();
+        if (!text) {
+            s.unread = true;
+            return s;
+        }
+        const std::vector<std::string> values = ReadProfileStrings(*text, names);
         s.left = ReadInteger(values[0], kDefaultLeft);
         s.top = ReadInteger(values[1], kDefaultTop);
         s.size = ReadInteger(values[2], kDefaultSize);
     } catch (const std::bad_alloc &) {
-        return Settings{};
+        return Settings{.unread = true};
     }
     return s;
 }
 
 void SaveSettings(const fs::path &file, std::int32_t left, std::int32_t top,
+                  std::string_view sizeText, const LockWait &whileWaiting)
+{
+    SaveSettings(file, Settings{}, left, top, sizeText, whileWaiting);
+}
+
+void SaveSettings(const fs::path &file, const Settings &loaded, std::int32_t left, std::int32_t top,
                   std::string_view sizeText, const LockWait &whileWaiting)
 {
     // With the program's own folder unknown there is nowhere the file may go.
@@ -50,9 +60,15 @@ void SaveSettings(const fs::path &file, std::int32_t left, std::int32_t top,
     const std::string leftText = std::to_string(left);
     const std::string topText = std::to_string(top);
     const std::string sizeValue = size ? std::to_string(*size) : std::string();
-    const ProfileValue values[] = {
-        {"Form", "Left", leftText}, {"Form", "Top", topText}, {"Font", "Size", sizeValue}};
-    ProfileFile(file, whileWaiting).WriteStrings(std::span(values).first(size ? 3 : 2));
+    std::vector<ProfileValue> values;
+    if (!loaded.unread || left != loaded.left)
+        values.push_back({"Form", "Left", leftText});
+    if (!loaded.unread || top != loaded.top)
+        values.push_back({"Form", "Top", topText});
+    if (size && (!loaded.unread || *size != loaded.size))
+        values.push_back({"Font", "Size", sizeValue});
+    if (!values.empty())
+        ProfileFile(file, whileWaiting).WriteStrings(values);
     if (!size)
         StrToInt(sizeText);  // throws the conversion's own error
 }

@@ -17,6 +17,9 @@ struct Settings {
     std::int32_t left = kDefaultLeft;
     std::int32_t top = kDefaultTop;
     std::int32_t size = kDefaultSize;
+    // The file is there but could not be read: the values are the defaults,
+    // standing in for ones the file may still hold.
+    bool unread = false;
 };
 
 inline constexpr std::string_view kSettingsFileName = "pictoclip.ini";
@@ -27,7 +30,9 @@ inline constexpr std::string_view kSettingsFileName = "pictoclip.ini";
 std::filesystem::path SettingsPath(const std::filesystem::path &executable);
 
 // Never fails: what is missing, unreadable or does not convert takes its
-// default, and so does everything for an empty path.
+// default, and so does everything for an empty path. A file that another
+// program holds (a lease, a sharing violation) is waited for, up to ten
+// seconds.
 Settings LoadSettings(const std::filesystem::path &file);
 
 // Writes Left, Top and Size in one write, which stores all three or none,
@@ -38,5 +43,11 @@ Settings LoadSettings(const std::filesystem::path &file);
 // `whileWaiting` every few milliseconds.
 void SaveSettings(const std::filesystem::path &file, std::int32_t left, std::int32_t top,
                   std::string_view sizeText, const LockWait &whileWaiting = {});
+
+// SaveSettings after a start that loaded `loaded`: where that load could not
+// read the file, only the values that differ from it are written, so that
+// a stored value is never replaced by a default the user never saw.
+void SaveSettings(const std::filesystem::path &file, const Settings &loaded, std::int32_t left,
+                  std::int32_t top, std::string_view sizeText, const LockWait &whileWaiting = {});
 
 }  // namespace pictoclip

@@ -126,11 +126,11 @@ void TfmMain::createBottomBar(const Scaling &scale)
 
 void TfmMain::FormCreate()
 {
-    const pictoclip::Settings stored = pictoclip::LoadSettings(settingsFile);
-    moveFrame(this, QPoint(stored.left, stored.top));
-    eFontSize->setText(QString::number(stored.size));
+    loaded = pictoclip::LoadSettings(settingsFile);
+    moveFrame(this, QPoint(loaded.left, loaded.top));
+    eFontSize->setText(QString::number(loaded.size));
     // The spinner gets what the field now holds, of which it keeps the low 16 bits.
-    UpDownSize->setPosition(spinnerPosition(stored.size));
+    UpDownSize->setPosition(spinnerPosition(loaded.size));
 }
 
 void TfmMain::FormClose()
@@ -140,9 +140,9 @@ void TfmMain::FormClose()
         const QPoint place = framePosition(this);
         // While another copy of the program writes the file, the save waits
         // for it, and the window goes on painting.
-        pictoclip::SaveSettings(settingsFile, place.x(), place.y(), qt_text::toUtf8(sizeText), [] {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        });
+        pictoclip::SaveSettings(
+            settingsFile, loaded, place.x(), place.y(), qt_text::toUtf8(sizeText),
+            [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     } catch (const pictoclip::NotAnIntegerError &error) {
         // Quoted as the box can show it: a long text is cut short.
         throw pictoclip::SettingsError(pictoclip::NotAnIntegerMessage(

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "settings/settings.h"
+
 class QLabel;
 class Panel;
 class PictureButton;
@@ -58,6 +60,9 @@ private:
     PictureButton *btnCopy = nullptr;
 
     std::filesystem::path settingsFile;
+    // What the start read, which the close compares against where the file
+    // could not be read.
+    pictoclip::Settings loaded;
     bool closing = false;
     TfmHelp *helpWindow = nullptr;
 };

@@ -473,6 +473,70 @@ TEST_F(ReplaceFileTest, LinkLoopIsRefused)
     EXPECT_EQ(Message([&] { ReplaceFileContents(file, "x"); }), Refusal(file));
 }
 
+// Past the 40 links the system follows in one name, the file cannot be
+// opened, so the start reads nothing; the save says so too, and turns no
+// link of the chain into a file.
+TEST_F(ReplaceFileTest, ChainLongerThanTheSystemFollowsIsRefused)
+{
+    WriteFile(dir / "real.ini", "old");
+    for (const int links : {40, 45}) {
+        fs::path next = "real.ini";
+        for (int i = links - 1; i > 0; --i) {
+            const fs::path hop = dir / ("hop" + std::to_string(links) + "-" + std::to_string(i));
+            fs::create_symlink(next, hop);
+            next = hop.filename();
+        }
+        const fs::path name = dir / ("name" + std::to_string(links) + ".ini");
+        fs::create_symlink(next, name);
+        const bool opens = [&] {
+            try {
+                return ReadFileBytes(name).has_value();
+            } catch (const std::system_error &) {
+                return false;
+            }
+        }();
+        const std::string said = Message([&] { ReplaceFileContents(name, "new"); });
+        if (links == 40) {
+            EXPECT_TRUE(opens);
+            EXPECT_EQ(said, "(no error)");
+            EXPECT_EQ(ReadFile(dir / "real.ini"), "new");
+        } else {
+            EXPECT_FALSE(opens);
+            EXPECT_EQ(said, Refusal(name));
+        }
+        for (const auto &entry : fs::directory_iterator(dir.path())) {
+            if (entry.path().filename() != "real.ini") {
+                EXPECT_TRUE(fs::is_symlink(entry.symlink_status())) << entry.path();
+            }
+        }
+    }
+}
+
+// A link that takes the file's name while a save is under way: the save
+// writes the file the link now leads to, and keeps the link.
+TEST_F(ReplaceFileTest, LinkMadeDuringTheSaveIsFollowed)
+{
+    WriteFile(file, "[Form]\r\nLeft=1\r\n");
+    WriteFile(dir / "elsewhere.ini", "[Form]\r\nLeft=2\r\n");
+    bool linked = false;
+    {
+        const test::ScopedWriteFaults linkFirst([&](WriteStep step) {
+            if (step == WriteStep::Close && !linked) {
+                linked = true;
+                fs::create_symlink("elsewhere.ini", dir / "link");
+                fs::rename(dir / "link", file);
+            }
+            return false;
+        });
+        EditFileContents(file, [](std::string_view bytes) {
+            return std::vector<Splice>{{bytes.size(), 0, "Top=3\r\n"}};
+        });
+    }
+    EXPECT_TRUE(linked);
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(ReadFile(dir / "elsewhere.ini"), "[Form]\r\nLeft=2\r\nTop=3\r\n");
+}
+
 TEST_F(ReplaceFileTest, ConcurrentWritersEachLeaveAWholeFile)
 {
     std::vector<pid_t> children;

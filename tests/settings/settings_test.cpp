@@ -18,6 +18,7 @@
 #include "tests/test_util.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -421,6 +422,112 @@ TEST_F(SaveSettingsTest, UnreadableBlockLoadsDefaultsAndRefusesTheSaveAtOnce)
     EXPECT_EQ(s.size, 20);
     EXPECT_EQ(SaveInChild(folder.file()),
               "Unable to write to " + PathToUtf8(fs::absolute(folder.file())));
+}
+
+// Another program holding a lease on `file`, in a child process, as Samba's
+// oplocks do: a write lease keeps others from opening it at all, a read
+// lease from opening it for writing, until it lets go after `holdFor`.
+class LeaseHolder {
+public:
+    LeaseHolder(const fs::path &file, int lease, std::chrono::milliseconds holdFor)
+    {
+        int told[2];
+        if (pipe(told) != 0)
+            return;
+        child_ = fork();
+        if (child_ == 0) {
+            close(told[0]);
+            // Told to let go, it keeps the lease until it is done.
+            signal(SIGIO, SIG_IGN);
+            const int fd = open(file.c_str(), lease == F_WRLCK ? O_RDWR : O_RDONLY);
+            const char held = fd >= 0 && fcntl(fd, F_SETLEASE, lease) == 0 ? 'y' : 'n';
+            (void)!write(told[1], &held, 1);
+            std::this_thread::sleep_for(holdFor);
+            _exit(0);
+        }
+        close(told[1]);
+        char held = 'n';
+        holding_ = child_ > 0 && read(told[0], &held, 1) == 1 && held == 'y';
+        close(told[0]);
+    }
+    ~LeaseHolder()
+    {
+        if (child_ > 0) {
+            kill(child_, SIGKILL);
+            waitpid(child_, nullptr, 0);
+        }
+    }
+    LeaseHolder(const LeaseHolder &) = delete;
+    LeaseHolder &operator=(const LeaseHolder &) = delete;
+
+    bool holding() const { return holding_; }
+
+private:
+    pid_t child_ = -1;
+    bool holding_ = false;
+};
+
+constexpr char kStored[] = "[Form]\r\nLeft=150\r\nTop=120\r\n[Font]\r\nSize=12\r\n";
+
+// A file held for a while at the start is waited for, and its values read.
+TEST_F(SaveSettingsTest, FileHeldAtTheStartIsWaitedFor)
+{
+    WriteFile(file, kStored);
+    const LeaseHolder holder(file, F_WRLCK, std::chrono::seconds(4));
+    if (!holder.holding())
+        GTEST_SKIP() << "no leases on this file system";
+    const Settings s = LoadSettings(file);
+    EXPECT_FALSE(s.unread);
+    EXPECT_EQ(s.left, 150);
+    EXPECT_EQ(s.top, 120);
+    EXPECT_EQ(s.size, 12);
+}
+
+// A file held past the wait starts with the defaults, and a close then stores
+// only what the user changed: never a default over a stored value.
+TEST_F(SaveSettingsTest, FileHeldThroughTheStartKeepsWhatTheUserDidNotChange)
+{
+    WriteFile(file, kStored);
+    const Settings s = [&] {
+        const LeaseHolder holder(file, F_WRLCK, std::chrono::seconds(60));
+        if (!holder.holding())
+            return Settings{};
+        return LoadSettings(file);
+    }();
+    if (!s.unread)
+        GTEST_SKIP() << "no leases on this file system";
+    EXPECT_EQ(s.left, 300);
+    EXPECT_EQ(s.size, 20);
+    SaveSettings(file, s, s.left, s.top, "20");
+    EXPECT_EQ(ReadFile(file), kStored);
+    SaveSettings(file, s, 40, s.top, "20");
+    EXPECT_EQ(ReadFile(file), "[Form]\r\nLeft=40\r\nTop=120\r\n[Font]\r\nSize=12\r\n");
+    EXPECT_THROW(SaveSettings(file, s, 41, s.top, "x"), NotAnIntegerError);
+    EXPECT_EQ(ReadFile(file), "[Form]\r\nLeft=41\r\nTop=120\r\n[Font]\r\nSize=12\r\n");
+}
+
+// A file another program keeps open under a read lease cannot be written
+// where it stands (it has another name here) until that one lets go: the
+// save waits at most its ten seconds, calling back meanwhile, and refuses.
+TEST_F(SaveSettingsTest, ReadLeaseNeverLetGoIsWaitedForBoundedly)
+{
+    WriteFile(file, kStored);
+    fs::create_hard_link(file, dir / "other name.ini");
+    const LeaseHolder holder(file, F_RDLCK, std::chrono::seconds(60));
+    if (!holder.holding())
+        GTEST_SKIP() << "no leases on this file system";
+    int calls = 0;
+    const std::string message = [&] {
+        try {
+            SaveSettings(file, 1, 2, "3", [&] { ++calls; });
+        } catch (const SettingsError &e) {
+            return std::string(e.what());
+        }
+        return std::string("(saved)");
+    }();
+    EXPECT_EQ(message, "Unable to write to " + PathToUtf8(fs::absolute(file)));
+    EXPECT_GT(calls, 0);
+    EXPECT_EQ(ReadFile(file), kStored);
 }
 
 // While another copy of the program writes the file, a save waits for it

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "process/process.h"
@@ -129,6 +130,24 @@ TEST_F(WindowsFiles, FileHeldOpenWithoutSharingIsRefusedAndKept)
     EXPECT_EQ(message, "Unable to write to " + PathToUtf8(file));
     EXPECT_EQ(ReadFile(file), "[Form]\r\nLeft=1\r\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+// At the start, a file held for a few seconds by a program that shares
+// nothing is waited for, and its values read.
+TEST_F(WindowsFiles, FileHeldAtTheStartIsWaitedFor)
+{
+    WriteFile(file, "[Form]\r\nLeft=150\r\n");
+    HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::thread letGo([held] {
+        Sleep(4000);
+        CloseHandle(held);
+    });
+    const Settings s = LoadSettings(file);
+    letGo.join();
+    EXPECT_FALSE(s.unread);
+    EXPECT_EQ(s.left, 150);
 }
 
 TEST_F(WindowsFiles, HardLinkedFileIsWrittenForEveryName)
