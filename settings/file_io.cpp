@@ -208,26 +208,32 @@ private:
 // out in one write, and the file is cut only once that is on the disk. So a
 // crash leaves the old bytes or the new values, never a piece of the old
 // tail behind them; a write that fits one page of the file is one step.
-// `known` is the file's content, where the caller has it.
-bool WriteInPlace(const fs::path &target, std::optional<std::string_view> known,
-                  const Pieces &content, WaitBudget &wait)
+// `known` is the file's content, where the caller has it; Replaced::Raced
+// where the file no longer holds it.
+Replaced WriteInPlace(const fs::path &target, std::optional<std::string_view> known,
+                      const Pieces &content, WaitBudget &wait)
 {
     std::optional<std::string> read;
     if (!known) {
         // Without the old bytes a failure could not be undone.
         read = ReadFileOrNothing(target);
         if (!read)
-            return false;
+            return Replaced::Refused;
         known = *read;
     }
     const std::string_view old = *known;
     const std::size_t size = SizeOf(content);
     const auto [from, to] = ChangedPart(old, content);
     if (from == to)
-        return true;
+        return Replaced::Stored;
     InPlaceFile file(target, wait);
     if (!file)
-        return false;
+        return Replaced::Refused;
+    // Only the changed part is written, so it must go into the bytes it was
+    // made from: where no lock keeps other machines out, one of them may
+    // have replaced the file since.
+    if (!read && ReadFileOrNothing(target) != old)
+        return Replaced::Raced;
     Pieces next = Part(content, from, std::min(to, size));
     const bool utf16 =
         (content.empty() ? std::string_view() : content.front()).starts_with("\xFF\xFE");
@@ -240,32 +246,30 @@ bool WriteInPlace(const fs::path &target, std::optional<std::string_view> known,
     const std::string_view back = old.substr(from, to - from);
     if (!ok && file.Write(from, std::span(&back, 1)))
         file.Cut(old.size());
-    return file.Close() && ok;
+    return file.Close() && ok ? Replaced::Stored : Replaced::Refused;
 }
 
 // Stores `content` under `target`: in a new file that takes the old one's
 // place, or, where none can, where the old one stands, as `writeInPlace`
 // writes it there. False when a missing file was created by another copy
-// meanwhile.
+// meanwhile: content `madeForMissing`, made for no file, is never put in
+// the place of one, however the file was missed (a network file system
+// can answer that a file just replaced through another mount is not there).
 template <typename InPlaceFn>
 bool Store(const fs::path &shown, const fs::path &target, const Pieces &content,
-           InPlaceFn writeInPlace)
+           bool madeForMissing, InPlaceFn writeInPlace)
 {
     if (SizeOf(content) > kMaxFileBytes)
         RefuseWrite(shown);
-    switch (ReplaceWithNewFile(target, content)) {
-        case Replaced::Stored:
-            return true;
-        case Replaced::Raced:
-            return false;
-        case Replaced::InPlace:
-            if (writeInPlace())
-                return true;
-            break;
-        case Replaced::Refused:
-            break;
-    }
-    RefuseWrite(shown);
+    std::error_code ec;
+    if (madeForMissing && fs::exists(fs::symlink_status(target, ec)))
+        return false;
+    Replaced replaced = ReplaceWithNewFile(target, content);
+    if (replaced == Replaced::InPlace)
+        replaced = writeInPlace();
+    if (replaced == Replaced::Refused || replaced == Replaced::InPlace)
+        RefuseWrite(shown);
+    return replaced == Replaced::Stored;
 }
 
 // Runs `store` on the file that `shown` leads to while this copy holds the
@@ -319,7 +323,7 @@ void ReplaceFileContents(const fs::path &path, std::string_view content,
     WaitBudget wait(whileWaiting);
     WhileLocked(path, wait, [&](const fs::path &target) {
         const Pieces pieces{content};
-        return Store(path, target, pieces,
+        return Store(path, target, pieces, false,
                      [&] { return WriteInPlace(target, std::nullopt, pieces, wait); });
     });
 }
@@ -341,7 +345,7 @@ void EditFileContents(const fs::path &path,
         const std::string_view bytes = old ? std::string_view(*old) : std::string_view();
         const std::vector<Splice> splices = edit(bytes);
         const Pieces pieces = SplicedPieces(bytes, splices);
-        return Store(path, target, pieces,
+        return Store(path, target, pieces, !old,
                      [&] { return WriteInPlace(target, bytes, pieces, wait); });
     });
 }

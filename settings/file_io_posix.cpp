@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/uio.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -167,7 +168,9 @@ bool WriteAt(int fd, std::uint64_t offset, std::span<const std::string_view> pie
     return true;
 }
 
-enum class Carried { All, NotAll, Failed };
+// Gone: the old file is no longer there to take from (replaced through
+// another mount of its folder).
+enum class Carried { All, NotAll, Failed, Gone };
 
 // A new file beside the target, readable by its owner only until it has the
 // old file's permissions: a crash must not leave a private file's copy open
@@ -220,6 +223,8 @@ public:
         if (fstat(fd_.get(), &now) != 0 || now.st_uid != old.st_uid || now.st_gid != old.st_gid)
             return Carried::NotAll;
         const Descriptor source(open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+        if (!source && errno == ENOENT)
+            return Carried::Gone;
         if (!source || !CopyExtendedAttributes(source.get(), fd_.get()) ||
             perm_copy_fd(target.c_str(), source.get(), path_.c_str(), fd_.get(), nullptr) != 0)
             return Carried::NotAll;
@@ -252,8 +257,20 @@ public:
         int renamed = exclusive ? renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(),
                                             RENAME_NOREPLACE)
                                 : -1;
-        // A file system without exclusive renames gets a plain one.
-        if (!exclusive || (renamed != 0 && (errno == EINVAL || errno == ENOSYS)))
+        // Without exclusive renames (FUSE, some network file systems), a
+        // new name is exclusive too; a file system without either gets a
+        // plain rename.
+        if (exclusive && renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            if (link(path_.c_str(), target.c_str()) == 0) {
+                (void)unlink(path_.c_str());
+                path_.clear();
+                return true;
+            }
+            if (errno == EEXIST)
+                return false;
+            exclusive = false;
+        }
+        if (!exclusive)
             renamed = rename(path_.c_str(), target.c_str());
         if (renamed != 0)
             return false;
@@ -304,25 +321,90 @@ std::string ReadAll(int fd, std::size_t size)
     });
 }
 
+// Whether the file lies where another machine can change it under this
+// one's cache: FUSE, NFS, SMB, 9p, Ceph.
+bool IsShared(int fd)
+{
+    struct statfs st = {};
+    if (fstatfs(fd, &st) != 0)
+        return false;
+    switch (static_cast<unsigned long>(st.f_type)) {
+        case 0x65735546:  // FUSE
+        case 0x6969:      // NFS
+        case 0xFE534D42:  // SMB2
+        case 0xFF534D42:  // CIFS
+        case 0x01021997:  // 9p
+        case 0x00C36400:  // Ceph
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Whether the file reads again, fetched anew, as `bytes`: on a shared file
+// system, pages cached from an earlier version can mix with the ones just
+// fetched, and another machine can replace the file during the read.
+bool ReadsAgainAs(int fd, std::string_view bytes)
+{
+    (void)posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    char chunk[64 << 10];
+    for (std::size_t at = 0;;) {
+        const ssize_t got = pread(fd, chunk, sizeof chunk, static_cast<off_t>(at));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return at == bytes.size();
+        const auto n = static_cast<std::size_t>(got);
+        if (at + n > bytes.size() || bytes.compare(at, n, std::string_view(chunk, n)) != 0)
+            return false;
+        at += n;
+    }
+}
+
+// The size of the open file, as the file system itself gives it: FUSE and
+// network file systems keep sizes cached for a while, and a read stops at
+// the cached end, short of a file that another machine has just replaced
+// with a longer one. False, with errno set, when it cannot be had.
+bool FreshStatus(int fd, struct statx &st)
+{
+    if (statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_TYPE | STATX_SIZE, &st) == 0)
+        return true;
+    struct stat plain = {};
+    if ((errno != ENOSYS && errno != EINVAL) || fstat(fd, &plain) != 0)
+        return false;
+    st.stx_mode = static_cast<std::uint16_t>(plain.st_mode);
+    st.stx_size = static_cast<std::uint64_t>(plain.st_size);
+    return true;
+}
+
 // The file opened for reading and its size; nothing when it does not exist.
 // Throws what ReadFileBytes throws.
 std::optional<std::pair<Descriptor, std::size_t>> OpenForReading(const fs::path &path)
 {
-    // Never waits for a writer, as opening a FIFO would.
-    Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (!fd) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return std::nullopt;
-        throw std::system_error(errno, std::generic_category());
+    Descriptor fd;
+    struct statx st = {};
+    for (int attempt = 0;; ++attempt) {
+        // Never waits for a writer, as opening a FIFO would.
+        fd.Reset(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+        if (!fd) {
+            if (errno == ENOENT || errno == ENOTDIR)
+                return std::nullopt;
+            throw std::system_error(errno, std::generic_category());
+        }
+        if (FreshStatus(fd.get(), st))
+            break;
+        // A file replaced through another mount of its folder, after it was
+        // opened through this one, can be asked for by that name no more.
+        if (errno != ENOENT || attempt == 100)
+            throw std::system_error(errno, std::generic_category());
     }
-    struct stat st = {};
-    if (fstat(fd.get(), &st) != 0)
-        throw std::system_error(errno, std::generic_category());
-    if (!S_ISREG(st.st_mode))
+    if (!S_ISREG(st.stx_mode))
         throw std::system_error(std::make_error_code(std::errc::invalid_argument));
-    if (static_cast<std::uintmax_t>(st.st_size) > kMaxFileBytes)
+    if (st.stx_size > kMaxFileBytes)
         throw std::system_error(std::make_error_code(std::errc::file_too_large));
-    return std::pair(std::move(fd), static_cast<std::size_t>(st.st_size));
+    return std::pair(std::move(fd), static_cast<std::size_t>(st.stx_size));
 }
 
 // Makes a rename in `folder` durable; a failure here changes nothing already done.
@@ -366,6 +448,8 @@ Replaced ReplaceWithNewFile(const fs::path &target, std::span<const std::string_
         return Replaced::Refused;
     if (exists) {
         const Carried carried = temp.CarryOver(target, old);
+        if (carried == Carried::Gone)
+            return Replaced::Raced;
         if (carried != Carried::All)
             return failed(carried == Carried::NotAll);
     } else if (!temp.TakeNewFileMode()) {
@@ -377,8 +461,13 @@ Replaced ReplaceWithNewFile(const fs::path &target, std::span<const std::string_
     struct stat now = {};
     if (lstat(target.c_str(), &now) == 0 && S_ISLNK(now.st_mode))
         return Replaced::Raced;
-    if (!temp.RenameOver(target, !exists))
-        return !exists && errno == EEXIST ? Replaced::Raced : failed(MeansCannotReplace(errno));
+    if (!temp.RenameOver(target, !exists)) {
+        // Another machine's save through another mount of the folder can
+        // have replaced the file that this mount still names: start again.
+        if ((!exists && errno == EEXIST) || (exists && errno == ENOENT))
+            return Replaced::Raced;
+        return failed(MeansCannotReplace(errno));
+    }
     SyncFolder(folder);
     return Replaced::Stored;
 }
@@ -503,10 +592,23 @@ namespace pictoclip {
 
 std::optional<std::string> ReadFileBytes(const fs::path &path)
 {
-    auto opened = file_io::OpenForReading(path);
-    if (!opened)
-        return std::nullopt;
-    return file_io::ReadAll(opened->first.get(), opened->second);
+    for (int attempt = 0;; ++attempt) {
+        auto opened = file_io::OpenForReading(path);
+        if (!opened)
+            return std::nullopt;
+        const int fd = opened->first.get();
+        const bool shared = file_io::IsShared(fd);
+        if (shared)
+            (void)posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        std::string bytes = file_io::ReadAll(fd, opened->second);
+        // A file that reads differently each time is being replaced: it is
+        // held for now, as a lease holds it.
+        if (!shared || file_io::ReadsAgainAs(fd, bytes))
+            return bytes;
+        if (attempt == 10)
+            throw std::system_error(
+                std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
 }
 
 }  // namespace pictoclip

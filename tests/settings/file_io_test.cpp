@@ -560,6 +560,101 @@ TEST_F(ReplaceFileTest, ConcurrentWritersEachLeaveAWholeFile)
     EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"pictoclip.ini"});
 }
 
+// One folder seen through two bindfs mounts at once, as one network share is
+// seen from two machines: a lock taken through one is not seen through the
+// other, and each mount fetches the file's bytes itself.
+class TwoMounts {
+public:
+    TwoMounts(const fs::path &folder, const fs::path &first, const fs::path &second)
+    {
+        for (const fs::path &at : {first, second}) {
+            fs::create_directory(at);
+            if (!Mount(folder, at))
+                return;
+            mounts_.push_back(at);
+        }
+    }
+    ~TwoMounts()
+    {
+        for (const fs::path &at : mounts_) umount2(at.c_str(), MNT_DETACH);
+    }
+    TwoMounts(const TwoMounts &) = delete;
+    TwoMounts &operator=(const TwoMounts &) = delete;
+
+    bool mounted() const { return mounts_.size() == 2; }
+
+private:
+    static bool Mount(const fs::path &folder, const fs::path &at)
+    {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            execlp("bindfs", "bindfs", folder.c_str(), at.c_str(), nullptr);
+            _exit(127);
+        }
+        int status = 0;
+        struct stat inside = {};
+        struct stat outside = {};
+        return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+               WEXITSTATUS(status) == 0 && stat(at.c_str(), &inside) == 0 &&
+               stat(at.parent_path().c_str(), &outside) == 0 && inside.st_dev != outside.st_dev;
+    }
+
+    std::vector<fs::path> mounts_;
+};
+
+// Two copies saving different keys through the two mounts, where no lock
+// keeps them apart: one's value may be lost, but what is left is always a
+// whole version of the file, never a mixture of two.
+TEST(SharedFolder, WritersThroughTwoMountsNeverLeaveAMixture)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root mounts bindfs here";
+    const ScopedTempDir dir;
+    fs::create_directory(dir / "share");
+    const TwoMounts mounts(dir / "share", dir / "one", dir / "two");
+    if (!mounts.mounted())
+        GTEST_SKIP() << "no bindfs or no FUSE here";
+    // Values in two sections, a few pages apart.
+    const std::string comment(6000, 'x');
+    auto version = [&](int a, int b) {
+        return "[A]\r\nk=" + std::to_string(a) + "\r\n;" + comment +
+               "\r\n[B]\r\nk=" + std::to_string(b) + "\r\n";
+    };
+    constexpr int kSaves = 10;
+    for (int round = 0; round < 20; ++round) {
+        WriteFile(dir / "share" / "pictoclip.ini", version(0, 0));
+        std::vector<pid_t> writers;
+        for (const auto &[mount, section] : {std::pair("one", "A"), std::pair("two", "B")}) {
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                ProfileFile saved(dir / mount / "pictoclip.ini");
+                for (int i = 1; i <= kSaves; ++i) {
+                    try {
+                        saved.WriteString(section, "k", std::to_string(i));
+                    } catch (const SettingsError &) {
+                        _exit(1);
+                    }
+                }
+                _exit(0);
+            }
+            writers.push_back(pid);
+        }
+        for (const pid_t pid : writers) {
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        const std::string left = ReadFile(dir / "share" / "pictoclip.ini");
+        bool whole = false;
+        for (int a = 0; a <= kSaves && !whole; ++a) {
+            for (int b = 0; b <= kSaves && !whole; ++b) whole = left == version(a, b);
+        }
+        EXPECT_TRUE(whole) << "round " << round << ": " << left.substr(0, 40) << "..."
+                           << left.substr(left.size() - std::min<std::size_t>(left.size(), 20));
+    }
+}
+
 // Root ignores file modes, so cases about them run as "nobody" in a child
 // process. Returns the child's exit code: 0 for success.
 int RunUnprivileged(const std::function<int()> &body)
