@@ -226,14 +226,15 @@ Replaced WriteInPlace(const fs::path &target, std::optional<std::string_view> kn
     const auto [from, to] = ChangedPart(old, content);
     if (from == to)
         return Replaced::Stored;
+    // Only the changed part is written, so it must go into the bytes it was
+    // made from: where no lock keeps other machines out, one of them may
+    // have replaced the file since. (Read before the file is opened for
+    // writing, which on Windows shares nothing.)
+    if (!read && ReadFileOrNothing(target) != old)
+        return Replaced::Raced;
     InPlaceFile file(target, wait);
     if (!file)
         return Replaced::Refused;
-    // Only the changed part is written, so it must go into the bytes it was
-    // made from: where no lock keeps other machines out, one of them may
-    // have replaced the file since.
-    if (!read && ReadFileOrNothing(target) != old)
-        return Replaced::Raced;
     Pieces next = Part(content, from, std::min(to, size));
     const bool utf16 =
         (content.empty() ? std::string_view() : content.front()).starts_with("\xFF\xFE");
