@@ -76,7 +76,7 @@ int Read(const char *path, char *to, size_t size, off_t offset, fuse_file_info *
     const size_t n = std::min(size, content.size() - static_cast<size_t>(offset));
     if (offset < 2 * kBlock && offset + static_cast<off_t>(n) > kBlock)
         return -EIO;
-    std::memcpy(to, content.data() + offset, n);
+    content.copy(to, n, static_cast<size_t>(offset));
     return static_cast<int>(n);
 }
 
