@@ -1,8 +1,10 @@
-// A FUSE file system of one read-only folder that holds one settings file,
-// "pictoclip.ini", whose second 4 KiB block cannot be read: each read that
-// touches it fails with EIO, as a disk's bad block or a network share's
-// failing server makes it fail. Runs in the foreground until it is
-// unmounted or sent SIGTERM.
+// A FUSE file system of one read-only folder that holds two settings files,
+// as a failing disk or network share serves them:
+//   pictoclip.ini  its second 4 KiB block cannot be read: each read that
+//                  touches it fails with EIO;
+//   cut.ini        its size says three blocks, but it ends after the first,
+//                  as a file cut after its size was taken.
+// Runs in the foreground until it is unmounted or sent SIGTERM.
 // usage: failing_block_fs MOUNT_POINT
 
 #define FUSE_USE_VERSION 31
@@ -16,23 +18,36 @@
 
 namespace {
 
-constexpr const char *kName = "pictoclip.ini";
 constexpr off_t kBlock = 4096;
 
-// Values worth keeping, then a comment over three blocks.
-const std::string &Content()
+// Values worth keeping, then a comment to `size` bytes.
+std::string Settings(off_t size)
 {
-    static const std::string content = [] {
-        std::string text = "[Form]\r\nLeft=150\r\nTop=120\r\n[Font]\r\nSize=12\r\n;";
-        text.resize(3 * kBlock - 2, 'x');
-        return text + "\r\n";
-    }();
-    return content;
+    std::string text = "[Form]\r\nLeft=150\r\nTop=120\r\n[Font]\r\nSize=12\r\n;";
+    text.resize(static_cast<size_t>(size) - 2, 'x');
+    return text + "\r\n";
 }
 
-bool IsTheFile(const char *path)
+struct File {
+    const char *name;
+    std::string content;
+    off_t size;         // what its attributes say
+    off_t failingFrom;  // the part whose reads fail with EIO
+    off_t failingTo;
+};
+
+const File kFiles[] = {
+    {"pictoclip.ini", Settings(3 * kBlock), 3 * kBlock, kBlock, 2 * kBlock},
+    {"cut.ini", Settings(kBlock), 3 * kBlock, 0, 0},
+};
+
+const File *Find(const char *path)
 {
-    return path[0] == '/' && std::strcmp(path + 1, kName) == 0;
+    for (const File &file : kFiles) {
+        if (path[0] == '/' && std::strcmp(path + 1, file.name) == 0)
+            return &file;
+    }
+    return nullptr;
 }
 
 int GetAttr(const char *path, struct stat *st, fuse_file_info *)
@@ -43,11 +58,12 @@ int GetAttr(const char *path, struct stat *st, fuse_file_info *)
         st->st_nlink = 2;
         return 0;
     }
-    if (!IsTheFile(path))
+    const File *file = Find(path);
+    if (!file)
         return -ENOENT;
     st->st_mode = S_IFREG | 0644;
     st->st_nlink = 1;
-    st->st_size = static_cast<off_t>(Content().size());
+    st->st_size = file->size;
     return 0;
 }
 
@@ -56,27 +72,27 @@ int ReadDir(const char *path, void *buffer, fuse_fill_dir_t fill, off_t, fuse_fi
 {
     if (std::strcmp(path, "/") != 0)
         return -ENOENT;
-    for (const char *name : {".", "..", kName})
-        fill(buffer, name, nullptr, 0, fuse_fill_dir_flags{});
+    for (const char *name : {".", ".."}) fill(buffer, name, nullptr, 0, fuse_fill_dir_flags{});
+    for (const File &file : kFiles) fill(buffer, file.name, nullptr, 0, fuse_fill_dir_flags{});
     return 0;
 }
 
 int Open(const char *path, fuse_file_info *)
 {
-    return IsTheFile(path) ? 0 : -ENOENT;
+    return Find(path) ? 0 : -ENOENT;
 }
 
 int Read(const char *path, char *to, size_t size, off_t offset, fuse_file_info *)
 {
-    if (!IsTheFile(path))
+    const File *file = Find(path);
+    if (!file)
         return -ENOENT;
-    const std::string &content = Content();
-    if (offset >= static_cast<off_t>(content.size()))
-        return 0;
-    const size_t n = std::min(size, content.size() - static_cast<size_t>(offset));
-    if (offset < 2 * kBlock && offset + static_cast<off_t>(n) > kBlock)
+    if (offset < file->failingTo && offset + static_cast<off_t>(size) > file->failingFrom)
         return -EIO;
-    content.copy(to, n, static_cast<size_t>(offset));
+    if (offset >= static_cast<off_t>(file->content.size()))
+        return 0;
+    const size_t n = std::min(size, file->content.size() - static_cast<size_t>(offset));
+    file->content.copy(to, n, static_cast<size_t>(offset));
     return static_cast<int>(n);
 }
 

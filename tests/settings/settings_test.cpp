@@ -325,7 +325,8 @@ TEST_F(SaveSettingsTest, HugeFileOfLineEndsLoadsUnderAMemoryLimit)
 
 #ifndef _WIN32
 // failing_block_fs mounted on a folder of its own for as long as this lives:
-// its pictoclip.ini holds values and fails to read in its second block.
+// its pictoclip.ini holds values and fails to read in its second block, and
+// its cut.ini, whose size says three blocks, ends after the first.
 class FailingBlockFolder {
 public:
     explicit FailingBlockFolder(fs::path folder) : folder_(std::move(folder))
@@ -365,7 +366,7 @@ public:
     FailingBlockFolder &operator=(const FailingBlockFolder &) = delete;
 
     bool mounted() const { return mounted_; }
-    fs::path file() const { return folder_ / "pictoclip.ini"; }
+    fs::path file(std::string_view name = "pictoclip.ini") const { return folder_ / name; }
 
 private:
     fs::path folder_;
@@ -422,6 +423,28 @@ TEST_F(SaveSettingsTest, UnreadableBlockLoadsDefaultsAndRefusesTheSaveAtOnce)
     EXPECT_EQ(s.size, 20);
     EXPECT_EQ(SaveInChild(folder.file()),
               "Unable to write to " + PathToUtf8(fs::absolute(folder.file())));
+}
+
+// A file that ends before the size seen when it was opened, as one cut
+// meanwhile: what is there is read, and nothing past its end is taken for
+// bytes of it (a mapped file ends the program there).
+TEST_F(SaveSettingsTest, FileCutAfterItsSizeWasTakenIsReadToItsEnd)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root mounts the failing file system";
+    const FailingBlockFolder folder(dir / "failing");
+    if (!folder.mounted())
+        GTEST_SKIP() << "no FUSE here (/dev/fuse)";
+    const fs::path cut = folder.file("cut.ini");
+    const std::optional<std::string> bytes = ReadFileBytes(cut);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->size(), 4096u);
+    EXPECT_EQ(bytes->find('\0'), std::string::npos);
+    const Settings s = LoadSettings(cut);
+    EXPECT_EQ(s.left, 150);
+    EXPECT_EQ(s.size, 12);
+    // The folder takes no new file, nor a write where the file stands.
+    EXPECT_EQ(SaveInChild(cut), "Unable to write to " + PathToUtf8(fs::absolute(cut)));
 }
 
 // Another program holding a lease on `file`, in a child process, as Samba's
