@@ -34,7 +34,7 @@ int main(int argc, char *argv[])
     chooseStyle();
 
     // The About window is built by the main window when it is first asked for.
-    TfmMain fmMain(pictoclip::SettingsPath(pictoclip::ExecutablePath()));
+    TfmMain fmMain(pictoclip::LocateSettings(pictoclip::ExecutablePath()));
     const TaskbarButton taskbarButton(&fmMain);
 
     showAsRequested(&fmMain, pictoclip::LauncherShowRequest());

@@ -44,6 +44,25 @@ Settings LoadSettings(const fs::path &file)
     return s;
 }
 
+Settings LoadSettings(const SettingsFiles &files)
+{
+    return LoadSettings(files.read);
+}
+
+void SaveSettings(const SettingsFiles &files, const Settings &loaded, std::int32_t left,
+                  std::int32_t top, std::string_view sizeText, const LockWait &whileWaiting)
+{
+    if (files.userCopy && !files.write.empty()) {
+        // Private, as the XDG folders are; a folder that cannot be made is
+        // reported by the save that follows.
+        std::error_code ec;
+        const fs::path folder = files.write.parent_path();
+        if (fs::create_directories(folder, ec))
+            fs::permissions(folder, fs::perms::owner_all, ec);
+    }
+    SaveSettings(files.write, loaded, left, top, sizeText, whileWaiting);
+}
+
 void SaveSettings(const fs::path &file, std::int32_t left, std::int32_t top,
                   std::string_view sizeText, const LockWait &whileWaiting)
 {

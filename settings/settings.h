@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "settings/file_io.h"
+#include "settings/settings_place.h"
 
 namespace pictoclip {
 
@@ -48,6 +49,12 @@ void SaveSettings(const std::filesystem::path &file, std::int32_t left, std::int
 // read the file, only the values that differ from it are written, so that
 // a stored value is never replaced by a default the user never saw.
 void SaveSettings(const std::filesystem::path &file, const Settings &loaded, std::int32_t left,
+                  std::int32_t top, std::string_view sizeText, const LockWait &whileWaiting = {});
+
+// LoadSettings and SaveSettings of the files that LocateSettings chose; the
+// first save of the user's own copy makes its folder.
+Settings LoadSettings(const SettingsFiles &files);
+void SaveSettings(const SettingsFiles &files, const Settings &loaded, std::int32_t left,
                   std::int32_t top, std::string_view sizeText, const LockWait &whileWaiting = {});
 
 }  // namespace pictoclip

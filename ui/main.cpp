@@ -32,11 +32,16 @@
 #include "ui/up_down.h"
 #include "ui/window_position.h"
 
-TfmMain::TfmMain(std::filesystem::path settingsFile, QWidget *parent)
+TfmMain::TfmMain(const std::filesystem::path &settingsFile, QWidget *parent)
+    : TfmMain(pictoclip::SettingsFiles{settingsFile, settingsFile}, parent)
+{
+}
+
+TfmMain::TfmMain(pictoclip::SettingsFiles settingsFiles, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
-      settingsFile(std::move(settingsFile))
+      settingsFiles(std::move(settingsFiles))
 {
     setObjectName(QStringLiteral("fmMain"));
     setWindowTitle(QStringLiteral("PictoClip"));
@@ -126,7 +131,7 @@ void TfmMain::createBottomBar(const Scaling &scale)
 
 void TfmMain::FormCreate()
 {
-    loaded = pictoclip::LoadSettings(settingsFile);
+    loaded = pictoclip::LoadSettings(settingsFiles);
     moveFrame(this, QPoint(loaded.left, loaded.top));
     eFontSize->setText(QString::number(loaded.size));
     // The spinner gets what the field now holds, of which it keeps the low 16 bits.
@@ -141,7 +146,7 @@ void TfmMain::FormClose()
         // While another copy of the program writes the file, the save waits
         // for it, and the window goes on painting.
         pictoclip::SaveSettings(
-            settingsFile, loaded, place.x(), place.y(), qt_text::toUtf8(sizeText),
+            settingsFiles, loaded, place.x(), place.y(), qt_text::toUtf8(sizeText),
             [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     } catch (const pictoclip::NotAnIntegerError &error) {
         // Quoted as the box can show it: a long text is cut short.

@@ -20,7 +20,9 @@ class UpDown;
 class TfmMain : public QWidget {
     Q_OBJECT
 public:
-    explicit TfmMain(std::filesystem::path settingsFile, QWidget *parent = nullptr);
+    explicit TfmMain(pictoclip::SettingsFiles settingsFiles, QWidget *parent = nullptr);
+    // Reads and writes the one file.
+    explicit TfmMain(const std::filesystem::path &settingsFile, QWidget *parent = nullptr);
 
     // The About window to show; without one, it is built on the first click.
     void setHelpWindow(TfmHelp *help) { helpWindow = help; }
@@ -59,7 +61,7 @@ private:
     UpDown *UpDownSize = nullptr;
     PictureButton *btnCopy = nullptr;
 
-    std::filesystem::path settingsFile;
+    pictoclip::SettingsFiles settingsFiles;
     // What the start read, which the close compares against where the file
     // could not be read.
     pictoclip::Settings loaded;

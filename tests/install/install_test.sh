@@ -2,7 +2,8 @@
 # Installs the build into a fresh prefix and checks what a desktop sees: the
 # program, its link on the PATH, the desktop entry and the theme icons; then
 # starts the program as the menu would and closes it, which must leave the
-# settings file beside the installed program.
+# settings file beside the installed program, or, where its user cannot
+# write there, in the user's own copy.
 # usage: install_test.sh BUILD_DIR
 set -uo pipefail
 source "$(dirname "$0")/../e2e/x11_session.sh"
@@ -30,8 +31,28 @@ start_x
 eval "command=($exec_line)"  # the Exec key's quoting is the shell's here
 launch "${command[@]}"
 close_and_wait
-check "settings written beside the installed program" \
-    "$(printf %q $'[Form]\r\nLeft=300\r\nTop=300\r\n[Font]\r\nSize=20\r\n')" \
+defaults=$(printf %q $'[Form]\r\nLeft=300\r\nTop=300\r\n[Font]\r\nSize=20\r\n')
+check "settings written beside the installed program" "$defaults" \
     "$(file_bytes "$prefix/lib/pictoclip/pictoclip.ini")"
+
+# Installed where its user cannot write (the folder made read-only, and, for
+# root, whom modes do not stop, run as "nobody"), a close keeps the user's
+# own copy in $XDG_CONFIG_HOME and leaves the file beside the program alone.
+config="$e2e_work/config"
+mkdir -p "$config"
+chmod a+x "$e2e_work"
+chmod -R a-w "$prefix/lib/pictoclip"
+as_user=()
+if ((EUID == 0)); then
+    chown 65534:65534 "$config"
+    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+launch "${as_user[@]}" env HOME="$config" XDG_CONFIG_HOME="$config" "${command[@]}"
+close_and_wait
+check "a read-only install stores the user's own copy" "$defaults" \
+    "$(file_bytes "$config/pictoclip/pictoclip.ini")"
+check "and leaves the file beside the program as it was" "$defaults" \
+    "$(file_bytes "$prefix/lib/pictoclip/pictoclip.ini")"
+chmod -R u+w "$prefix/lib/pictoclip"
 
 finish

@@ -10,6 +10,9 @@
 #include "settings/profile_text.h"
 #include "settings/settings_error.h"
 #include "tests/settings/write_faults_fake.h"
+#ifndef _WIN32
+#include "tests/settings/unprivileged.h"
+#endif
 #include "tests/test_util.h"
 
 #ifndef _WIN32
@@ -34,6 +37,9 @@ using test::PrintTo;
 using test::ReadFile;
 using test::ScopedTempDir;
 using test::ScopedWriteFaults;
+#ifndef _WIN32
+using test::RunUnprivileged;
+#endif
 using test::WriteFile;
 
 std::string Message(const std::function<void()> &write)
@@ -653,23 +659,6 @@ TEST(SharedFolder, WritersThroughTwoMountsNeverLeaveAMixture)
         EXPECT_TRUE(whole) << "round " << round << ": " << left.substr(0, 40) << "..."
                            << left.substr(left.size() - std::min<std::size_t>(left.size(), 20));
     }
-}
-
-// Root ignores file modes, so cases about them run as "nobody" in a child
-// process. Returns the child's exit code: 0 for success.
-int RunUnprivileged(const std::function<int()> &body)
-{
-    if (geteuid() != 0)
-        return body();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
-            _exit(100);
-        _exit(body());
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
 }
 
 class UnprivilegedTest : public testing::Test {

@@ -59,6 +59,26 @@ TEST(WindowsPaths, SettingsFileSitsBesideTheExecutable)
             << PathToUtf8(c.executable);
 }
 
+// Where Windows itself keeps the files of a program without a manifest that
+// writes into a protected folder, so that settings stored by one are found.
+TEST(WindowsPaths, ProgramFilesKeepTheUsersCopyInTheVirtualStore)
+{
+    EXPECT_EQ(VirtualStoreCopy(L"C:\\Users\\ann\\AppData\\Local",
+                               L"C:\\Program Files\\PictoClip\\pictoclip.ini"),
+              fs::path(L"C:\\Users\\ann\\AppData\\Local\\VirtualStore\\Program "
+                       L"Files\\PictoClip\\pictoclip.ini"));
+    const fs::path programFiles = _wgetenv(L"ProgramFiles");
+    const fs::path localAppData = _wgetenv(L"LOCALAPPDATA");
+    ASSERT_FALSE(programFiles.empty());
+    ASSERT_FALSE(localAppData.empty());
+    const SettingsFiles files = LocateSettings(programFiles / L"PictoClip" / L"PictoClip.exe");
+    EXPECT_TRUE(files.userCopy);
+    EXPECT_EQ(files.write, localAppData / L"VirtualStore" / programFiles.relative_path() /
+                               L"PictoClip" / L"pictoclip.ini");
+    const ScopedTempDir dir;
+    EXPECT_FALSE(LocateSettings(dir.path() / L"PictoClip.exe").userCopy);
+}
+
 TEST(WindowsPaths, ExecutableHasADriveLetter)
 {
     const fs::path exe = ExecutablePath();
