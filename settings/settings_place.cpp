@@ -1,8 +1,25 @@
 #include "settings/settings_place.h"
 
+#include "settings/settings.h"
+#include "settings/settings_place_platform.h"
+
 namespace fs = std::filesystem;
 
 namespace pictoclip {
+
+SettingsFiles LocateSettings(const fs::path &executable)
+{
+    SettingsFacts facts;
+    facts.beside = SettingsPath(executable);
+    if (facts.beside.empty())
+        return {};
+    facts.systemInstall = settings_place::IsSystemInstall(executable);
+    facts.besideWritable = settings_place::MayWriteBeside(facts.beside);
+    facts.userCopy = settings_place::UserCopy(facts.beside);
+    std::error_code ec;
+    facts.userCopyExists = !facts.userCopy.empty() && fs::exists(facts.userCopy, ec);
+    return ChooseSettingsFiles(facts);
+}
 
 SettingsFiles ChooseSettingsFiles(const SettingsFacts &facts)
 {

@@ -4,26 +4,13 @@
 
 #include <cstdlib>
 
-#include "settings/settings.h"
 #include "settings/settings_place.h"
+#include "settings/settings_place_platform.h"
 
 namespace fs = std::filesystem;
 
-namespace pictoclip {
+namespace pictoclip::settings_place {
 namespace {
-
-// Under the prefixes that the system's packages and administrators install
-// into: a user's settings do not belong there, whoever runs the program.
-bool UnderSystemPrefix(const fs::path &executable)
-{
-    const fs::path program = executable.lexically_normal();
-    for (const fs::path prefix : {"/usr", "/opt"}) {
-        const fs::path inside = program.lexically_relative(prefix);
-        if (!inside.empty() && *inside.begin() != "..")
-            return true;
-    }
-    return false;
-}
 
 bool MayWrite(const fs::path &path, int mode)
 {
@@ -41,19 +28,29 @@ fs::path Home()
 
 }  // namespace
 
-SettingsFiles LocateSettings(const fs::path &executable)
+// Under the prefixes that the system's packages and administrators install
+// into: a user's settings do not belong there, whoever runs the program.
+bool IsSystemInstall(const fs::path &executable)
 {
-    SettingsFacts facts;
-    facts.beside = SettingsPath(executable);
-    if (facts.beside.empty())
-        return {};
-    facts.systemInstall = UnderSystemPrefix(executable);
-    std::error_code ec;
-    facts.besideWritable = MayWrite(facts.beside.parent_path(), W_OK | X_OK) ||
-                           (fs::exists(facts.beside, ec) && MayWrite(facts.beside, W_OK));
-    facts.userCopy = XdgUserCopy(std::getenv("XDG_CONFIG_HOME"), Home());
-    facts.userCopyExists = !facts.userCopy.empty() && fs::exists(facts.userCopy, ec);
-    return ChooseSettingsFiles(facts);
+    const fs::path program = executable.lexically_normal();
+    for (const fs::path prefix : {"/usr", "/opt"}) {
+        const fs::path inside = program.lexically_relative(prefix);
+        if (!inside.empty() && *inside.begin() != "..")
+            return true;
+    }
+    return false;
 }
 
-}  // namespace pictoclip
+bool MayWriteBeside(const fs::path &beside)
+{
+    std::error_code ec;
+    return MayWrite(beside.parent_path(), W_OK | X_OK) ||
+           (fs::exists(beside, ec) && MayWrite(beside, W_OK));
+}
+
+fs::path UserCopy(const fs::path &)
+{
+    return XdgUserCopy(std::getenv("XDG_CONFIG_HOME"), Home());
+}
+
+}  // namespace pictoclip::settings_place

@@ -3,12 +3,12 @@
 #include <cwctype>
 #include <string>
 
-#include "settings/settings.h"
 #include "settings/settings_place.h"
+#include "settings/settings_place_platform.h"
 
 namespace fs = std::filesystem;
 
-namespace pictoclip {
+namespace pictoclip::settings_place {
 namespace {
 
 fs::path Environment(const wchar_t *name)
@@ -33,20 +33,6 @@ std::wstring Folded(const fs::path &path)
     for (wchar_t &c : text) c = static_cast<wchar_t>(std::towupper(c));
     while (!text.empty() && text.back() == L'\\') text.pop_back();
     return text;
-}
-
-// Under one of the Program Files folders, which Windows keeps from users'
-// writes and redirects their programs' files from.
-bool UnderProgramFiles(const fs::path &executable)
-{
-    const std::wstring program = Folded(executable);
-    for (const wchar_t *name : {L"ProgramFiles", L"ProgramFiles(x86)", L"ProgramW6432"}) {
-        const std::wstring prefix = Folded(Environment(name));
-        if (!prefix.empty() && program.size() > prefix.size() &&
-            program.compare(0, prefix.size(), prefix) == 0 && program[prefix.size()] == L'\\')
-            return true;
-    }
-    return false;
 }
 
 // Asked of the system the only way it answers exactly: by making a file
@@ -75,20 +61,29 @@ bool FileMayBeWritten(const fs::path &file)
 
 }  // namespace
 
-SettingsFiles LocateSettings(const fs::path &executable)
+// Under one of the Program Files folders, which Windows keeps from users'
+// writes and redirects their programs' files from.
+bool IsSystemInstall(const fs::path &executable)
 {
-    SettingsFacts facts;
-    facts.beside = SettingsPath(executable);
-    if (facts.beside.empty())
-        return {};
-    facts.systemInstall = UnderProgramFiles(executable);
-    // The file first: the folder is only probed where there is none yet.
-    facts.besideWritable =
-        FileMayBeWritten(facts.beside) || FolderTakesNewFiles(facts.beside.parent_path());
-    facts.userCopy = VirtualStoreCopy(Environment(L"LOCALAPPDATA"), facts.beside);
-    std::error_code ec;
-    facts.userCopyExists = !facts.userCopy.empty() && fs::exists(facts.userCopy, ec);
-    return ChooseSettingsFiles(facts);
+    const std::wstring program = Folded(executable);
+    for (const wchar_t *name : {L"ProgramFiles", L"ProgramFiles(x86)", L"ProgramW6432"}) {
+        const std::wstring prefix = Folded(Environment(name));
+        if (!prefix.empty() && program.size() > prefix.size() &&
+            program.compare(0, prefix.size(), prefix) == 0 && program[prefix.size()] == L'\\')
+            return true;
+    }
+    return false;
 }
 
-}  // namespace pictoclip
+// The file first: the folder is only probed where there is none yet.
+bool MayWriteBeside(const fs::path &beside)
+{
+    return FileMayBeWritten(beside) || FolderTakesNewFiles(beside.parent_path());
+}
+
+fs::path UserCopy(const fs::path &beside)
+{
+    return VirtualStoreCopy(Environment(L"LOCALAPPDATA"), beside);
+}
+
+}  // namespace pictoclip::settings_place

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -407,35 +408,38 @@ std::string SaveInChild(const fs::path &file)
     return said;
 }
 
+class FailingDiskTest : public SaveSettingsTest {
+protected:
+    void SetUp() override
+    {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "only root mounts the failing file system";
+        if (!folder.emplace(dir / "failing").mounted())
+            GTEST_SKIP() << "no FUSE here (/dev/fuse)";
+    }
+
+    std::optional<FailingBlockFolder> folder;
+};
+
 // A block that cannot be read, under a file whose other blocks can: the
 // start takes the defaults, and a close refuses at once rather than write
 // over what it could not read, or wait on the block for good.
-TEST_F(SaveSettingsTest, UnreadableBlockLoadsDefaultsAndRefusesTheSaveAtOnce)
+TEST_F(FailingDiskTest, UnreadableBlockLoadsDefaultsAndRefusesTheSaveAtOnce)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "only root mounts the failing file system";
-    const FailingBlockFolder folder(dir / "failing");
-    if (!folder.mounted())
-        GTEST_SKIP() << "no FUSE here (/dev/fuse)";
-    const Settings s = LoadSettings(folder.file());
+    const Settings s = LoadSettings(folder->file());
     EXPECT_EQ(s.left, 300);
     EXPECT_EQ(s.top, 300);
     EXPECT_EQ(s.size, 20);
-    EXPECT_EQ(SaveInChild(folder.file()),
-              "Unable to write to " + PathToUtf8(fs::absolute(folder.file())));
+    EXPECT_EQ(SaveInChild(folder->file()),
+              "Unable to write to " + PathToUtf8(fs::absolute(folder->file())));
 }
 
 // A file that ends before the size seen when it was opened, as one cut
 // meanwhile: what is there is read, and nothing past its end is taken for
 // bytes of it (a mapped file ends the program there).
-TEST_F(SaveSettingsTest, FileCutAfterItsSizeWasTakenIsReadToItsEnd)
+TEST_F(FailingDiskTest, FileCutAfterItsSizeWasTakenIsReadToItsEnd)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "only root mounts the failing file system";
-    const FailingBlockFolder folder(dir / "failing");
-    if (!folder.mounted())
-        GTEST_SKIP() << "no FUSE here (/dev/fuse)";
-    const fs::path cut = folder.file("cut.ini");
+    const fs::path cut = folder->file("cut.ini");
     const std::optional<std::string> bytes = ReadFileBytes(cut);
     ASSERT_TRUE(bytes);
     EXPECT_EQ(bytes->size(), 4096u);
