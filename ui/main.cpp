@@ -104,7 +104,10 @@ void TfmMain::createBottomBar(const Scaling &scale)
     eFontSize->setText(QStringLiteral("0"));
     eFontSize->setGeometry(scale.rect(96, 8, 25, 24));
     eFontSize->setAccessibleName(tr("Font size in points"));
+    // Its own white face, so its own black text: a dark desktop's light text
+    // would not read on it.
     setPaletteColor(eFontSize, QPalette::Base, Qt::white);
+    setPaletteColor(eFontSize, QPalette::Text, Qt::black);
 
     UpDownSize = new UpDown(eFontSize, Panel2);
     UpDownSize->setObjectName(QStringLiteral("UpDownSize"));

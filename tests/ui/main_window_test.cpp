@@ -168,6 +168,43 @@ TEST_F(MainWindowTest, TheTwoOTilesAreIndependent)
     EXPECT_EQ(tile("StaticText9")->faceColor(), window->palette().color(QPalette::Button));
 }
 
+// Under a dark desktop's palette (light text on dark faces) the size field
+// keeps its white face and its digits stay black on it, while the tiles
+// take the desktop's button face.
+TEST_F(MainWindowTest, SizeFieldReadsInADarkPalette)
+{
+    const QPalette before = QApplication::palette();
+    QPalette dark(QColor(0x30, 0x30, 0x30));
+    for (const QPalette::ColorRole role :
+         {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        dark.setColor(role, Qt::white);
+    dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+    QApplication::setPalette(dark);
+    open();
+    eFontSize()->setText(QStringLiteral("88"));
+    window->show();
+    // The focus selected it, and a selection has colours of its own.
+    eFontSize()->deselect();
+    const QImage field = eFontSize()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Inside the field's frame, where only its face and its text are drawn.
+    const QRect inside = eFontSize()->rect().adjusted(3, 3, -3, -3);
+    const QColor face = tile("st1")->faceColor();
+    QApplication::setPalette(before);
+
+    ASSERT_FALSE(inside.isEmpty());
+    int black = 0;
+    int white = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            black += qGray(field.pixel(x, y)) < 64;
+            white += qGray(field.pixel(x, y)) > 224;
+        }
+    }
+    EXPECT_GT(black, 10) << "no black digits";
+    EXPECT_GT(white, black) << "no white face behind them";
+    EXPECT_EQ(face, dark.color(QPalette::Button));
+}
+
 TEST_F(MainWindowTest, DeSelectAllLeavesTheSelectionReference)
 {
     click(tile("st1"));
