@@ -5,6 +5,7 @@
 #include <chrono>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -414,11 +415,12 @@ protected:
     {
         if (geteuid() != 0)
             GTEST_SKIP() << "only root mounts the failing file system";
-        if (!folder.emplace(dir / "failing").mounted())
+        folder = std::make_unique<FailingBlockFolder>(dir / "failing");
+        if (!folder->mounted())
             GTEST_SKIP() << "no FUSE here (/dev/fuse)";
     }
 
-    std::optional<FailingBlockFolder> folder;
+    std::unique_ptr<FailingBlockFolder> folder;
 };
 
 // A block that cannot be read, under a file whose other blocks can: the
@@ -440,10 +442,9 @@ TEST_F(FailingDiskTest, UnreadableBlockLoadsDefaultsAndRefusesTheSaveAtOnce)
 TEST_F(FailingDiskTest, FileCutAfterItsSizeWasTakenIsReadToItsEnd)
 {
     const fs::path cut = folder->file("cut.ini");
-    const std::optional<std::string> bytes = ReadFileBytes(cut);
-    ASSERT_TRUE(bytes);
-    EXPECT_EQ(bytes->size(), 4096u);
-    EXPECT_EQ(bytes->find('\0'), std::string::npos);
+    const std::string bytes = ReadFileBytes(cut).value_or("(missing)");
+    EXPECT_EQ(bytes.size(), 4096u);
+    EXPECT_EQ(bytes.find('\0'), std::string::npos);
     const Settings s = LoadSettings(cut);
     EXPECT_EQ(s.left, 150);
     EXPECT_EQ(s.size, 12);
