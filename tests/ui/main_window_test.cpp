@@ -196,11 +196,12 @@ TEST_F(MainWindowTest, SizeFieldReadsInADarkPalette)
     int white = 0;
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
         for (int x = inside.left(); x <= inside.right(); ++x) {
-            black += qGray(field.pixel(x, y)) < 64;
+            black += qGray(field.pixel(x, y)) < 128;
             white += qGray(field.pixel(x, y)) > 224;
         }
     }
-    EXPECT_GT(black, 10) << "no black digits";
+    // Antialiased digits at 96 dpi have few pixels of full black.
+    EXPECT_GT(black, 10) << "no dark digits";
     EXPECT_GT(white, black) << "no white face behind them";
     EXPECT_EQ(face, dark.color(QPalette::Button));
 }
