@@ -78,7 +78,7 @@ struct XdgCase {
 
 class XdgUserCopyOf : public testing::TestWithParam<XdgCase> {};
 
-TEST_P(XdgUserCopyOf, ConfigFolderAsTheXdgSpecificationSaysWhereItLies)
+TEST_P(XdgUserCopyOf, ConfigFolderWhereXdgPutsIt)
 {
     EXPECT_EQ(XdgUserCopy(GetParam().xdgConfigHome, GetParam().home),
               fs::path(GetParam().expected));
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         XdgCase{"Set", "/home/ann/cfg", "/home/ann", "/home/ann/cfg/pictoclip/pictoclip.ini"},
         XdgCase{"Unset", nullptr, "/home/ann", "/home/ann/.config/pictoclip/pictoclip.ini"},
         XdgCase{"Empty", "", "/home/ann", "/home/ann/.config/pictoclip/pictoclip.ini"},
-        // The specification has relative values ignored.
+        // A relative value is ignored, as the XDG base-directory rules say.
         XdgCase{"Relative", "cfg", "/home/ann", "/home/ann/.config/pictoclip/pictoclip.ini"},
         XdgCase{"NoHome", nullptr, "", ""}, XdgCase{"RelativeHome", nullptr, "ann", ""}),
     test::RowName());
