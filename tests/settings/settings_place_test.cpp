@@ -133,8 +133,11 @@ TEST(SettingsPlace, ReadOnlyFolderKeepsTheUsersOwnCopy)
     if (geteuid() == 0) {
         ASSERT_EQ(chown((dir / "config").c_str(), 65534, 65534), 0);
     }
-    fs::permissions(app, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
+    // As a read-only install is: neither the folder nor the file may be written.
+    for (const fs::path &path : {app / "pictoclip.ini", app})
+        fs::permissions(path,
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
     const int result = test::RunUnprivileged([&] {
         setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
         const fs::path userCopy = dir / "config" / "pictoclip" / "pictoclip.ini";
