@@ -53,15 +53,29 @@ clipboard() { wl-paste --no-newline 2>/dev/null; }
 # Starts PictoClip and sets win, main_x, main_y (its client area on the
 # screen) and ratio.
 start() {
-    (cd / && exec "$app_dir/PictoClip") >>"$e2e_work/app.log" 2>&1 &
-    app_pid=$!
-    e2e_pids+=("$app_pid")
-    wait_for 20 has_window PictoClip || { echo "no window"; cat "$e2e_work/app.log"; exit 1; }
-    win=$(window_named PictoClip)
-    # weston puts the window in place after it has mapped it, on a busy
-    # machine well after: it is there once weston's screen shows it where
-    # the X server has it, and it has stood there for a second.
-    wait_for 20 placed_and_settled || { echo "weston did not show the window"; exit 1; }
+    local attempt
+    main_x=unknown main_y=unknown
+    for attempt in 1 2 3; do
+        (cd / && exec "$app_dir/PictoClip") >>"$e2e_work/app.log" 2>&1 &
+        app_pid=$!
+        e2e_pids+=("$app_pid")
+        wait_for 20 has_window PictoClip || { echo "no window"; cat "$e2e_work/app.log"; exit 1; }
+        win=$(window_named PictoClip)
+        # weston puts the window in place after it has mapped it, on a busy
+        # machine well after: it is there once weston's screen shows it where
+        # the X server has it, and it has stood there for a second.
+        wait_for 20 placed_and_settled && return
+        # Now and then weston 14 never shows a new X window at all: the X
+        # server has it mapped in a frame at the screen's corner, and
+        # weston's screen shows the desktop alone. Such a start is killed,
+        # which stores nothing, and made again.
+        echo "weston did not show the window (attempt $attempt):" \
+            "the X server has it at $main_x,$main_y"
+        kill -KILL "$app_pid"
+        wait "$app_pid" 2>/dev/null
+    done
+    echo "weston did not show the window"
+    exit 1
 }
 placed_and_settled() {
     placed_and_shown || return 1
