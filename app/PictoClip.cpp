@@ -1,5 +1,9 @@
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
 #include "app/show_request.h"
 #include "app/show_window.h"
 #include "process/process.h"
@@ -23,12 +27,48 @@ void preferXWayland()
         qputenv("QT_QPA_PLATFORM", "xcb;wayland");
 }
 
+// Without a display Qt says so in a few lines and aborts, leaving a core
+// dump. While the application is made, Qt's messages are held back; a
+// fatal one is said in one line instead, with exit status 1, and the held
+// ones are passed on once the application stands.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+QtMessageHandler g_qtHandler = nullptr;
+QList<HeldMessage> *g_held = nullptr;
+
+void holdStartMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        std::fputs("PictoClip needs a graphical session (X11, or Wayland with XWayland), "
+                   "and none could be opened.\n",
+                   stderr);
+        std::_Exit(1);
+    }
+    g_held->append({type, context.category, message});
+}
+
+void passHeldMessages()
+{
+    qInstallMessageHandler(g_qtHandler);
+    for (const HeldMessage &held : std::as_const(*g_held)) {
+        const QMessageLogContext context(nullptr, 0, nullptr, held.category.constData());
+        g_qtHandler(held.type, context, held.text);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char *argv[])
 {
     preferXWayland();
+    QList<HeldMessage> held;
+    g_held = &held;
+    g_qtHandler = qInstallMessageHandler(holdStartMessage);
     QApplication app(argc, argv);
+    passHeldMessages();
     accessibility_guard::install();
     installAccessibleRoles();
     chooseStyle();
