@@ -42,9 +42,10 @@ QList<HeldMessage> *g_held = nullptr;
 void holdStartMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (type == QtFatalMsg) {
-        std::fputs("PictoClip needs a graphical session (X11, or Wayland with XWayland), "
-                   "and none could be opened.\n",
-                   stderr);
+        std::fputs(
+            "PictoClip needs a graphical session (X11, or Wayland with XWayland), "
+            "and none could be opened.\n",
+            stderr);
         std::_Exit(1);
     }
     g_held->append({type, context.category, message});
