@@ -118,7 +118,7 @@ ProfileText DecodeProfileFile(std::string_view bytes)
         return {std::string(bytes), false, {}};
     ProfileText decoded{{}, true, {}};
     if (bytes.size() % 2 != 0) {
-        decoded.oddByte = bytes.substr(bytes.size() - 1);
+        decoded.oddByte.assign(1, bytes.back());
         bytes.remove_suffix(1);
     }
     decoded.text.reserve(bytes.size() + bytes.size() / 2);
