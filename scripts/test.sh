@@ -13,6 +13,10 @@
 #   windows-wine  off Debian 13, the same package's tests again under this
 #                 machine's own wine (wine 8 on Debian 12)
 #   fuzz          the settings-file fuzzer for about a minute
+#   deb           the Debian package built (scripts/deb.sh, on Debian 12),
+#                 installed into fresh Debian 12 and 13 roots and tried there
+#                 as an ordinary user, then purged (tests/deb/deb_test.sh);
+#                 needs the network
 # usage: test.sh [--skip STAGE,...]   (PICTOCLIP_JOBS sets the parallel jobs,
 #                                      by default one per core)
 set -euo pipefail
@@ -144,6 +148,11 @@ stage_fuzz() {
     echo "fuzzing: clean"
 }
 
+stage_deb() {
+    bash scripts/deb.sh
+    bash tests/deb/deb_test.sh "$(ls "$PWD"/build/deb/pictoclip_*_amd64.deb)"
+}
+
 stage deps
 stage format
 stage test
@@ -153,3 +162,4 @@ stage windows-core
 stage windows
 [[ -n $native ]] || stage windows-wine
 stage fuzz
+stage deb

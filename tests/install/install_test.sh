@@ -32,10 +32,12 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 
 metainfo="$prefix/share/metainfo/pictoclip.metainfo.xml"
-# The one warning kept: the id is the desktop entry's name, not a reverse
-# domain name, which the project has none of.
-check "AppStream metainfo validates" "W: pictoclip:4: cid-desktopapp-is-not-rdns pictoclip" \
-    "$(appstreamcli validate --no-net --no-color "$metainfo" 2>&1 | grep -E '^[EWI]: ')"
+# The warnings kept, named in the README: the id is the desktop entry's
+# name, not a reverse domain name, and there is no homepage (appstreamcli
+# 1.0 warns of that, 0.16 does not), for the project has neither yet.
+check "AppStream metainfo validates, with only the known warnings" "" \
+    "$(appstreamcli validate --no-net --no-color "$metainfo" 2>&1 | grep -E '^[EW]: ' |
+        grep -vE '^W: pictoclip:(4: cid-desktopapp-is-not-rdns|~: url-homepage-missing)')"
 check "the metainfo launches the desktop entry" pictoclip.desktop \
     "$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")"
 check "the manual reads without warnings" "" \
