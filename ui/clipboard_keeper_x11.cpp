@@ -4,6 +4,7 @@
 #include <xcb/xcb.h>
 
 #include <QtGui/qguiapplication_platform.h>
+#include <QAbstractNativeEventFilter>
 #include <QClipboard>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -11,6 +12,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "keeper/handover.h"
 #include "keeper/start.h"
@@ -73,6 +76,41 @@ std::string openedDisplay(const QNativeInterface::QX11Application *x11)
     const char *variable = std::getenv("DISPLAY");
     return variable ? variable : "";
 }
+
+// Sees, on Qt's own connection, whether anyone asks Qt for the clipboard's
+// text while it is watched. A manager that confirms a save without ever
+// asking for the text saved nothing: sway's X window manager does so.
+class TextRequestWatch final : public QAbstractNativeEventFilter {
+public:
+    TextRequestWatch(xcb_atom_t clipboard, std::vector<xcb_atom_t> textTargets)
+        : clipboard(clipboard), textTargets(std::move(textTargets))
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~TextRequestWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    TextRequestWatch(const TextRequestWatch &) = delete;
+    TextRequestWatch &operator=(const TextRequestWatch &) = delete;
+
+    bool textAsked() const { return asked; }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
+            const auto *request = reinterpret_cast<const xcb_selection_request_event_t *>(event);
+            asked = asked || (request->selection == clipboard &&
+                              std::ranges::find(textTargets, request->target) != textTargets.end());
+        }
+        return false;  // Qt answers it as ever
+    }
+
+private:
+    xcb_atom_t clipboard;
+    std::vector<xcb_atom_t> textTargets;
+    bool asked = false;
+};
 
 // The hand-over's own connection to the X server Qt uses, so that the
 // answers to its requests are ours to read, not Qt's.
@@ -131,8 +169,9 @@ public:
 
     // Asks the clipboard manager, where one is announced, to save the
     // clipboard as of `time` (the SAVE_TARGETS convention) while Qt goes on
-    // serving it; true only once the manager has said it did. Stops waiting
-    // when another program takes the clipboard.
+    // serving it; true only once the manager has asked Qt for the text and
+    // then said it saved it. Stops waiting when another program takes the
+    // clipboard.
     bool managerSaved(xcb_timestamp_t time)
     {
         // Never interned means no manager ever announced itself.
@@ -140,8 +179,19 @@ public:
         if (!manager || !owner(manager))
             return false;
         const xcb_atom_t saveTargets = internAtom("SAVE_TARGETS", false);
-        return saveTargets && convert(manager, saveTargets, time, kManagerTimeoutMs,
-                                      [this] { return !ownsClipboard(); });
+        if (!saveTargets)
+            return false;
+        // Any form the text goes in, MULTIPLE's list of forms included.
+        std::vector<xcb_atom_t> textTargets{XCB_ATOM_STRING};
+        for (const std::string_view name : {"UTF8_STRING", "TEXT", "COMPOUND_TEXT", "text/plain",
+                                            "text/plain;charset=utf-8", "MULTIPLE"}) {
+            if (const xcb_atom_t atom = internAtom(name, false))
+                textTargets.push_back(atom);
+        }
+        const TextRequestWatch watch(clipboard, std::move(textTargets));
+        return convert(manager, saveTargets, time, kManagerTimeoutMs,
+                       [this] { return !ownsClipboard(); }) &&
+               watch.textAsked();
     }
 
 private:

@@ -237,9 +237,9 @@ other_copies
 wait_for 10 no_keeper
 for stray in $(keepers); do kill "$stray"; done  # one left on the other display
 
-# A manager that is announced but refuses the hand-over, or never answers:
-# the keeper takes over all the same.
-for mode in refuse silent; do
+# A manager that is announced but refuses the hand-over, never answers, or
+# confirms it without asking for the text: the keeper takes over all the same.
+for mode in refuse silent careless; do
     start_manager "$mode manager" "$fake_manager" $mode
     copy_and_close "with a manager that does not save ($mode)"
     check "$mode manager: still pasteable after closing" "$expected" "$(clipboard)"

@@ -1,17 +1,19 @@
 // A clipboard manager that announces itself but never saves anything: with
 // "refuse" it answers every hand-over with a refusal, with "silent" it never
-// answers. Prints its window once it owns CLIPBOARD_MANAGER; runs until killed.
+// answers, with "careless" it confirms every hand-over without asking for
+// the text, as sway's X window manager does. Prints its window once it owns
+// CLIPBOARD_MANAGER; runs until killed.
 #include <xcb/xcb.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <string_view>
 
 int main(int argc, char *argv[])
 {
-    if (argc != 2 || (std::strcmp(argv[1], "refuse") != 0 && std::strcmp(argv[1], "silent") != 0))
+    const std::string_view mode = argc == 2 ? argv[1] : "";
+    if (mode != "refuse" && mode != "silent" && mode != "careless")
         return 2;
-    const bool refuse = std::strcmp(argv[1], "refuse") == 0;
     int screenNumber = 0;
     xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(connection))
@@ -32,7 +34,7 @@ int main(int argc, char *argv[])
     std::printf("%u\n", window);
     std::fflush(stdout);
     while (xcb_generic_event_t *event = xcb_wait_for_event(connection)) {
-        if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST && refuse) {
+        if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST && mode != "silent") {
             const auto *request = reinterpret_cast<xcb_selection_request_event_t *>(event);
             xcb_selection_notify_event_t answer{};
             answer.response_type = XCB_SELECTION_NOTIFY;
@@ -40,7 +42,7 @@ int main(int argc, char *argv[])
             answer.requestor = request->requestor;
             answer.selection = request->selection;
             answer.target = request->target;
-            answer.property = XCB_NONE;
+            answer.property = mode == "careless" ? request->property : xcb_atom_t{XCB_NONE};
             xcb_send_event(connection, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
                            reinterpret_cast<const char *>(&answer));
             xcb_flush(connection);
