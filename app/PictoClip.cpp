@@ -17,14 +17,22 @@
 
 namespace {
 
-// Native Wayland lets no client place its window or keep it on top, so on a
-// Wayland session run through XWayland, unless the user chose a platform.
+// Native Wayland lets no client place its window or keep it on top, so on
+// a Wayland session the program runs through XWayland wherever an X display
+// is there: also where the session asks Qt for Wayland (a common line in
+// sway's and Plasma's set-ups), which stays the choice should X fail. Any
+// other platform asked for is the user's.
 void preferXWayland()
 {
-    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        return;
-    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland")
-        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+    const QByteArray asked = qgetenv("QT_QPA_PLATFORM");
+    const bool display = !qgetenv("DISPLAY").isEmpty();
+    if (asked.isEmpty()) {
+        if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
+            qgetenv("XDG_SESSION_TYPE") == "wayland")
+            qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+    } else if (asked.startsWith("wayland") && display) {
+        qputenv("QT_QPA_PLATFORM", "xcb;" + asked);
+    }
 }
 
 // Without a display Qt says so in a few lines and aborts, leaving a core

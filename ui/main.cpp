@@ -145,7 +145,10 @@ void TfmMain::FormClose()
 {
     const QString sizeText = eFontSize->text();
     try {
-        const QPoint place = framePosition(this);
+        // Where the window system keeps the place to itself, the stored one
+        // stays: the save writes only what changed after an unread start.
+        const QPoint place =
+            windowPlaceKnown() ? framePosition(this) : QPoint(loaded.left, loaded.top);
         // While another copy of the program writes the file, the save waits
         // for it, and the window goes on painting.
         pictoclip::SaveSettings(

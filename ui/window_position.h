@@ -12,6 +12,10 @@ class QWidget;
 // rectangle as GetWindowRect reports it.
 QPoint framePosition(const QWidget *window);
 
+// Whether the window system tells a program where its windows stand: not
+// on native Wayland, where that is the compositor's alone.
+bool windowPlaceKnown();
+
 // Moves the window so that framePosition() reads `topLeft`. Where the X
 // window manager announces no frame extents (weston's), the first showing
 // after this learns the frame's offset from where the client lands.

@@ -21,6 +21,11 @@ bool windowRect(const QWidget *window, RECT *rect)
 
 }  // namespace
 
+bool windowPlaceKnown()
+{
+    return true;
+}
+
 QPoint framePosition(const QWidget *window)
 {
     RECT rect;

@@ -422,6 +422,11 @@ void placeWindow(QWidget *window, QPoint topLeft, Anchor anchor)
     moveAndSettle(window, topLeft, anchor, true);
 }
 
+bool windowPlaceKnown()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1StringView("wayland"));
+}
+
 QPoint framePosition(const QWidget *window)
 {
     xcb_connection_t *connection = window->isVisible() ? x11Connection(window) : nullptr;

@@ -17,6 +17,7 @@ cases=(
     "a DISPLAY with no server" "DISPLAY=:32000"
     "a Wayland session whose socket is gone" "WAYLAND_DISPLAY=pictoclip-gone XDG_SESSION_TYPE=wayland"
     "the platform asked for is missing" "QT_QPA_PLATFORM=pictoclip-no-such-platform DISPLAY=:32000"
+    "Wayland asked for, with neither it nor X there" "QT_QPA_PLATFORM=wayland DISPLAY=:32000"
 )
 for ((i = 0; i < ${#cases[@]}; i += 2)); do
     description=${cases[i]}
