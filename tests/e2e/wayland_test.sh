@@ -50,13 +50,14 @@ click_at() {  # click_at LEFT TOP (design coordinates in the main window)
 }
 clipboard() { wl-paste --no-newline 2>/dev/null; }
 
-# Starts PictoClip and sets win, main_x, main_y (its client area on the
-# screen) and ratio.
+# Starts PictoClip (with the environment app_env adds) and sets win,
+# main_x, main_y (its client area on the screen) and ratio.
+app_env=()
 start() {
     local attempt
     main_x=unknown main_y=unknown
     for attempt in 1 2 3; do
-        (cd / && exec "$app_dir/PictoClip") >>"$e2e_work/app.log" 2>&1 &
+        (cd / && exec env "${app_env[@]}" "$app_dir/PictoClip") >>"$e2e_work/app.log" 2>&1 &
         app_pid=$!
         e2e_pids+=("$app_pid")
         wait_for 20 has_window PictoClip || { echo "no window"; cat "$e2e_work/app.log"; exit 1; }
@@ -125,6 +126,15 @@ check "four starts at (300, 300): the window stands still" \
 check "the frame's place is stored, not the client's" "$(ini_at 300 300)" "$(file_bytes "$ini")"
 check "the client stands right and below of the frame's place" yes \
     "$(yes_no eval '((${places[0]%,*} >= 300 && ${places[0]#*,} > 300))')"
+
+# A session that asks Qt for Wayland (QT_QPA_PLATFORM=wayland) still gets
+# the window on X, at its place, which native Wayland would not give it.
+app_env=(QT_QPA_PLATFORM=wayland)
+start
+check "with QT_QPA_PLATFORM=wayland: an X window at its place" "${places[0]}" "$main_x,$main_y"
+stop
+app_env=()
+check "with QT_QPA_PLATFORM=wayland: the place stays stored" "$(ini_at 300 300)" "$(file_bytes "$ini")"
 
 # Closed as soon as it shows, before weston may have put it in place: the
 # place the user never saw change stays stored.
