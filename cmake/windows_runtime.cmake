@@ -175,8 +175,21 @@ function(pictoclip_install_windows_runtime destination)
     endforeach()
     string(APPEND PICTOCLIP_QT_CONFIGURE "${line}")
     get_property(PICTOCLIP_NOTICE_TABLE GLOBAL PROPERTY PICTOCLIP_NOTICE_TABLE)
-    configure_file(${PROJECT_SOURCE_DIR}/cmake/windows_readme.txt.in
-                   ${PROJECT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
+    # CRLF throughout, as Notepad expects: configure_file's NEWLINE_STYLE
+    # leaves the line ends inside the values it puts in (the notice table)
+    # as they are. Written only when it changes, so that a new configure
+    # does not make it new.
+    file(READ ${PROJECT_SOURCE_DIR}/cmake/windows_readme.txt.in readme)
+    string(CONFIGURE "${readme}" readme @ONLY)
+    string(REPLACE "\r\n" "\n" readme "${readme}")
+    string(REPLACE "\n" "\r\n" readme "${readme}")
+    set(old_readme)
+    if(EXISTS ${PROJECT_BINARY_DIR}/README.txt)
+        file(READ ${PROJECT_BINARY_DIR}/README.txt old_readme)
+    endif()
+    if(NOT old_readme STREQUAL readme)
+        file(WRITE ${PROJECT_BINARY_DIR}/README.txt "${readme}")
+    endif()
     install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION "${destination}")
 endfunction()
 

@@ -49,6 +49,8 @@ check "folder holds the program, Qt and the runtime" \
     "PictoClip.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll README.txt libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll platforms/qwindows.dll styles/qmodernwindowsstyle.dll" \
     "$(cd "$app_dir" && find . -type f ! -path './LICENSES/*' | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"
 
+check "README.txt ends every line with CRLF" 0 "$(awk '!/\r$/' "$app_dir/README.txt" | wc -l)"
+
 # Wine empties the clipboard when its last process ends (Windows keeps it),
 # so one waits throughout to keep the session.
 (wine 'C:\probe\win_probe.exe' wait 'C:\probe\end' >/dev/null 2>&1) &
@@ -271,6 +273,53 @@ for dpi in 96 120 144 192; do
             "$(ini_of "$left" "$top" | file_bytes /dev/stdin)" "$(file_bytes "$ini")"
     done
 done
+
+# Unzipped into Program Files, or into a folder its user cannot write, the
+# program keeps its settings where Windows keeps the files of a program
+# without a manifest there, %LOCALAPPDATA%\VirtualStore\<the folder without
+# its drive>, and writes nothing beside itself. Root, whom wine's file modes
+# do not stop, gets a read-only mount.
+set_wine_resolution 96
+local_app_data=$(wine cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | tr -d '\r')
+virtual_store="$(wine winepath -u "$local_app_data" 2>/dev/null | tr -d '\r')/VirtualStore"
+defaults=$(ini_of 300 300 20 | file_bytes /dev/stdin)
+protected=("Program Files/$folder" "read-only/$folder")
+mkdir -p "$drive_c/Program Files" "$drive_c/read-only"
+chmod -R u+w "$drive_c/read-only"  # as a failed run may have left it
+for place in "${protected[@]}"; do
+    rm -rf "${drive_c:?}/$place"
+    cp -a "$app_dir" "$drive_c/$place"
+    rm -f "$drive_c/$place/pictoclip.ini"
+done
+if ((EUID == 0)); then
+    mount --bind -o ro "$drive_c/read-only" "$drive_c/read-only"
+    mounted="$drive_c/read-only"
+    # The program first, which holds files there.
+    trap 'stop_wine; umount "$mounted"; e2e_cleanup' EXIT
+else
+    chmod -R a-w "$drive_c/read-only"
+fi
+# The wine server may hold the folder open from before the mount, and a
+# file made through that would land beneath it.
+stop_wine
+wineserver --wait
+rm -rf "$virtual_store"
+for place in "${protected[@]}"; do
+    launch wine "$(wine winepath -w "$drive_c/$place/PictoClip.exe" 2>/dev/null | tr -d '\r')"
+    close_request
+    wait_for 20 exited
+    check "in C:/$place: the settings in the VirtualStore" "$defaults" \
+        "$(file_bytes "$virtual_store/$place/pictoclip.ini" 2>/dev/null)"
+    check "in C:/$place: nothing written beside the program" no \
+        "$(yes_no test -e "$drive_c/$place/pictoclip.ini")"
+done
+if ((EUID == 0)); then
+    stop_wine
+    umount "$mounted"
+    trap 'stop_wine; e2e_cleanup' EXIT
+else
+    chmod -R u+w "$drive_c/read-only"
+fi
 
 # On Windows 11 the program looks as on Windows 10: the style Qt would pick
 # there paints frames, buttons and faces in colours of its own. (Wine 8
