@@ -37,7 +37,8 @@ repo=$(cd "$script_dir/.." && pwd)
 # What the command inside may see of the caller's environment.
 passed_env() {
     local name
-    for name in CI TERM XDG_CACHE_HOME CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL "${!PICTOCLIP_@}"; do
+    for name in CI TERM XDG_CACHE_HOME CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL SOURCE_DATE_EPOCH \
+            "${!PICTOCLIP_@}"; do
         [[ $name == PICTOCLIP_ROOT_AS || -z ${!name+x} ]] || printf '%s=%s\0' "$name" "${!name}"
     done
 }

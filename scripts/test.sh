@@ -7,9 +7,10 @@
 #   tidy          the checks of .clang-tidy over every source file of that build
 #   sanitize      every test again under AddressSanitizer and UBSan
 #   windows-core  the Qt-free parts built for Windows, under this machine's wine
-#   windows       the Windows program built against Debian 13's Qt, packed and
-#                 tested under wine 10: here on Debian 13, elsewhere in a
-#                 Debian 13 root (scripts/debian13.sh)
+#   windows       the Windows program built against Debian 13's Qt, packed
+#                 (twice, which must give one zip) and tested under wine 10:
+#                 here on Debian 13, elsewhere in a Debian 13 root
+#                 (scripts/debian13.sh)
 #   windows-wine  off Debian 13, the same package's tests again under this
 #                 machine's own wine (wine 8 on Debian 12)
 #   fuzz          the settings-file fuzzer for about a minute
@@ -118,9 +119,16 @@ in_debian13() {
     if [[ -n $native ]]; then "$@"; else bash scripts/debian13.sh "$@"; fi
 }
 package_zip() { ls "$PWD"/build/windows/PictoClip-*-win64.zip; }
+windows_build=(-DBUILD_TESTING=ON -DPICTOCLIP_WERROR=ON -DPICTOCLIP_GTEST_SOURCE=/usr/src/googletest)
 stage_windows() {
-    bash scripts/windows.sh -DBUILD_TESTING=ON -DPICTOCLIP_WERROR=ON \
-        -DPICTOCLIP_GTEST_SOURCE=/usr/src/googletest
+    bash scripts/windows.sh "${windows_build[@]}"
+    # One commit builds to one zip: a second build, in a folder of its own
+    # made afresh, packs the same bytes.
+    rm -rf build/windows-again
+    PICTOCLIP_WINDOWS_BUILD=build/windows-again bash scripts/windows.sh "${windows_build[@]}" >/dev/null
+    cmp "$(package_zip)" build/windows-again/PictoClip-*-win64.zip ||
+        { echo "two builds of one commit gave two zips"; return 1; }
+    echo "a second build gave the same zip"
     PICTOCLIP_PACKAGE_ZIP=$(package_zip) in_debian13 ctest --preset windows
 }
 # Whether the Qt is the one its key names can only be asked on Debian 13.
