@@ -5,8 +5,6 @@
 #include <QScreen>
 #include <QTextOption>
 
-#include <algorithm>
-
 #include "ui/credits.h"
 #include "ui/fonts.h"
 #include "ui/label.h"
@@ -118,14 +116,11 @@ void TfmHelp::showModally()
 {
     const TopMostSuspension suspension(this);
     if (!shownBefore) {
-        // The whole screen, not its work area; nothing placed above or left of it.
+        // The whole screen, not its work area, and the window as the user
+        // sees it, its frame included.
         const QWidget *main = parentWidget();
-        const QScreen *onScreen = main ? main->screen() : screen();
-        QRect r(QPoint(), size());
-        r.moveCenter(onScreen->geometry().center());
-        const QPoint centred(std::max(r.left(), onScreen->geometry().left()),
-                             std::max(r.top(), onScreen->geometry().top()));
-        placeWindow(this, centred * devicePixelRatioF(), Anchor::Frame);
+        placeWindow(this, centredOn(this, main, main ? main->screen() : screen()).frame,
+                    Anchor::Frame);
         BitBtn1->setFocus(Qt::OtherFocusReason);
         shownBefore = true;
     } else {

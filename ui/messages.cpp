@@ -18,8 +18,9 @@
 
 namespace {
 
-// A box that centres itself on its owner's screen once its size is known:
-// QMessageBox settles its width as it is shown, from the text.
+// A box that centres itself, its frame included, on its owner's screen once
+// its size is known: QMessageBox settles its width as it is shown, from the
+// text.
 class CentredBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
@@ -29,11 +30,8 @@ protected:
     {
         QMessageBox::showEvent(event);
         const QWidget *owner = parentWidget();
-        if (const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen()) {
-            QRect r(QPoint(), size());
-            r.moveCenter(screen->geometry().center());
-            placeWindow(this, r.topLeft() * devicePixelRatioF(), Anchor::Client);
-        }
+        if (const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
+            placeWindow(this, centredOn(this, owner, screen).client, Anchor::Client);
     }
 };
 

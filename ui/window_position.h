@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QMargins>
 #include <QPoint>
 
+class QScreen;
 class QWidget;
 
 // Where the window's frame stands on the screen, in the screen's own
@@ -15,6 +17,22 @@ QPoint framePosition(const QWidget *window);
 // Whether the window system tells a program where its windows stand: not
 // on native Wayland, where that is the compositor's alone.
 bool windowPlaceKnown();
+
+// The frame's borders and title bar around the window's client area, in
+// the screen's own pixels. On X11 a window not framed yet is taken to get
+// the frame of `framedLike`, a window the same window manager has framed
+// already; without either there is none.
+QMargins frameExtents(const QWidget *window, const QWidget *framedLike);
+
+// Where the window's frame and its client area stand once it is centred on
+// `screen` (the whole screen, not its work area), as the user sees it: its
+// frame, as frameExtents() tells it, included. Never above or left of the
+// screen.
+struct CentredPlace {
+    QPoint frame;
+    QPoint client;
+};
+CentredPlace centredOn(const QWidget *window, const QWidget *framedLike, const QScreen *screen);
 
 // Moves the window so that framePosition() reads `topLeft`. Where the X
 // window manager announces no frame extents (weston's), the first showing

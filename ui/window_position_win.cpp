@@ -1,5 +1,6 @@
 #include "ui/window_position.h"
 
+#include <QMargins>
 #include <QWidget>
 #include <QWindow>
 
@@ -20,6 +21,21 @@ bool windowRect(const QWidget *window, RECT *rect)
 }
 
 }  // namespace
+
+// Windows gives a window its frame as it makes it, shown or not.
+QMargins frameExtents(const QWidget *window, const QWidget *)
+{
+    RECT outer;
+    RECT client;
+    const auto hwnd = reinterpret_cast<HWND>(const_cast<QWidget *>(window)->winId());
+    POINT origin{0, 0};
+    if (!GetWindowRect(hwnd, &outer) || !GetClientRect(hwnd, &client) ||
+        !ClientToScreen(hwnd, &origin))
+        return {};
+    return QMargins(origin.x - outer.left, origin.y - outer.top,
+                    outer.right - (origin.x + client.right),
+                    outer.bottom - (origin.y + client.bottom));
+}
 
 bool windowPlaceKnown()
 {
@@ -69,9 +85,11 @@ void moveFrame(QWidget *window, QPoint topLeft)
 
 void placeWindow(QWidget *window, QPoint topLeft, Anchor anchor)
 {
-    // Windows puts a window where it is asked to.
-    if (anchor == Anchor::Frame)
-        moveFrame(window, topLeft);
-    else
-        window->move(toLogical(window, topLeft));
+    // Windows puts a window where it is asked to, by its outer rectangle: a
+    // client area's place is that less the frame's border and title bar.
+    if (anchor == Anchor::Client) {
+        const QMargins extents = frameExtents(window, nullptr);
+        topLeft -= QPoint(extents.left(), extents.top());
+    }
+    moveFrame(window, topLeft);
 }

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
@@ -73,24 +74,34 @@ xcb_window_t topLevelOf(xcb_connection_t *connection, xcb_window_t window)
     }
 }
 
+// The frame's extents as the window manager announces them on the window
+// (_NET_FRAME_EXTENTS), in device pixels.
+std::optional<QMargins> announcedExtents(xcb_connection_t *connection, xcb_window_t window)
+{
+    const xcb_atom_t extents = atom(connection, "_NET_FRAME_EXTENTS");
+    if (!extents)
+        return std::nullopt;
+    xcb_get_property_reply_t *property = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4),
+        nullptr);
+    std::optional<QMargins> margins;
+    // left, right, top, bottom
+    if (property && property->format == 32 && xcb_get_property_value_length(property) == 16) {
+        const auto *values = static_cast<const uint32_t *>(xcb_get_property_value(property));
+        margins = QMargins(int(values[0]), int(values[2]), int(values[1]), int(values[3]));
+    }
+    free(property);
+    return margins;
+}
+
 std::optional<X11Place> x11Place(xcb_connection_t *connection, xcb_window_t window)
 {
     const std::optional<QPoint> client = rootPosition(connection, window);
     if (!client)
         return std::nullopt;
     X11Place place{*client, std::nullopt};
-
-    if (const xcb_atom_t extents = atom(connection, "_NET_FRAME_EXTENTS")) {
-        xcb_get_property_reply_t *property = xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4),
-            nullptr);
-        // left, right, top, bottom
-        if (property && property->format == 32 && xcb_get_property_value_length(property) == 16) {
-            const auto *values = static_cast<const uint32_t *>(xcb_get_property_value(property));
-            place.extents = QPoint(int(values[0]), int(values[2]));
-        }
-        free(property);
-    }
+    if (const std::optional<QMargins> extents = announcedExtents(connection, window))
+        place.extents = QPoint(extents->left(), extents->top());
     return place;
 }
 
@@ -420,6 +431,20 @@ void moveFrame(QWidget *window, QPoint topLeft)
 void placeWindow(QWidget *window, QPoint topLeft, Anchor anchor)
 {
     moveAndSettle(window, topLeft, anchor, true);
+}
+
+QMargins frameExtents(const QWidget *window, const QWidget *framedLike)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return {};
+    std::optional<QMargins> extents;
+    if (window->isVisible())
+        extents = announcedExtents(connection, xcb_window_t(window->winId()));
+    if (!extents && framedLike && framedLike->isVisible())
+        extents = announcedExtents(connection, xcb_window_t(framedLike->winId()));
+    return extents.value_or(QMargins());
 }
 
 bool windowPlaceKnown()

@@ -52,8 +52,7 @@ check_box() {  # check_box DESCRIPTION
     check "$1 transient for the main window" "$win" "$(transient_for "$box")"
     check "$1 stacked above the main window" yes "$(stacked_above "$box" "$win")"
     read_geometry "$box"
-    check "$1 centred on the screen (its client area)" "yes yes" \
-        "$(near "$X" $((512 - WIDTH / 2))) $(near "$Y" $((384 - HEIGHT / 2)))"
+    check "$1 centred on the screen, its frame included" "yes yes" "$(frame_centred)"
 }
 
 # First start: defaults, on top, frame at (300, 300).
@@ -98,9 +97,7 @@ if [[ $wm != icewm ]]; then
     check "main window not top-most under About" no "$(yes_no on_top "$win")"
 fi
 read_geometry "$about"
-# The frame's corner is where the client area would stand centred (to a pixel).
-check "About placed centred on the screen" "yes yes" \
-    "$(near $((X - FRAME_LEFT)) $((512 - WIDTH / 2))) $(near $((Y - FRAME_TOP)) $((384 - HEIGHT / 2)))"
+check "About centred on the screen, its frame included" "yes yes" "$(frame_centred)"
 click_at $((8 + 16)) $((8 + 20))  # st1, blocked by the modal window
 read_geometry "$about"
 placed="$((X - FRAME_LEFT)) $((Y - FRAME_TOP))"

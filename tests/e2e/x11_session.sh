@@ -188,7 +188,8 @@ transient_for() {
 }
 
 # Sets X Y WIDTH HEIGHT (the client area on the screen) and FRAME_LEFT
-# FRAME_TOP, once the window manager has framed the window. (xdotool's
+# FRAME_RIGHT FRAME_TOP FRAME_BOTTOM, once the window manager has framed the
+# window. (xdotool's
 # getwindowgeometry counts the frame twice for a reparented window.)
 read_geometry() {
     wait_for 10 has_frame "$1"
@@ -199,7 +200,18 @@ read_geometry() {
     WIDTH=$(awk '/Width:/ { print $NF }' <<<"$info")
     HEIGHT=$(awk '/Height:/ { print $NF }' <<<"$info")
     extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-    read -r FRAME_LEFT _ FRAME_TOP _ <<<"$extents"
+    read -r FRAME_LEFT FRAME_RIGHT FRAME_TOP FRAME_BOTTOM <<<"$extents"
+}
+
+# "yes yes" when the window that read_geometry last read stands with its
+# frame's centre within a pixel (or TOLERANCE pixels) of the 1024 x 768
+# screen's.
+frame_centred() {  # frame_centred [TOLERANCE]
+    local tolerance=${1:-1}
+    local twice_x=$((2 * (X - FRAME_LEFT) + WIDTH + FRAME_LEFT + FRAME_RIGHT))
+    local twice_y=$((2 * (Y - FRAME_TOP) + HEIGHT + FRAME_TOP + FRAME_BOTTOM))
+    local dx=$((twice_x - 1024)) dy=$((twice_y - 768))
+    echo "$(yes_no test $((dx < 0 ? -dx : dx)) -le $((2 * tolerance))) $(yes_no test $((dy < 0 ? -dy : dy)) -le $((2 * tolerance)))"
 }
 
 # A file's whole content, trailing line ends included, quoted for a check.

@@ -13,7 +13,8 @@ fits_rule() {  # fits_rule DEVICE DESIGN CELL
 }
 
 # Checks the client areas of the main window, as launch read it, and of
-# About, which it opens from the main window and closes again.
+# About, which it opens from the main window and closes again, and where
+# About's frame first stands.
 check_scaled_windows() {  # check_scaled_windows DESCRIPTION CELL
     local main_width=$WIDTH main_height=$HEIGHT
     check "$1 (cell $2): main width $main_width" yes "$(fits_rule "$main_width" 248 "$2")"
@@ -23,6 +24,9 @@ check_scaled_windows() {  # check_scaled_windows DESCRIPTION CELL
     read_geometry "$(window_named 'About PictoClip')"
     check "$1: About width $WIDTH" yes "$(fits_rule "$WIDTH" 471 "$2")"
     check "$1: About height $HEIGHT" yes "$(fits_rule "$HEIGHT" 315 "$2")"
+    # Within two pixels: Qt places a window in its own whole pixels, one of
+    # which is one and a half of the screen's at 144 dpi.
+    check "$1: About centred on the screen, its frame included" "yes yes" "$(frame_centred 2)"
     xdotool key Escape
     wait_for 10 no_window 'About PictoClip'
 }

@@ -101,6 +101,14 @@ client_picture() {
     field=$(awk -v r="$ratio" 'BEGIN { printf "%d,%d %d,%d", 96 * r, 163 * r, 121 * r, 187 * r }')
     import -window "$win" png:- | convert - -fill black -draw "rectangle $field" "$1"
 }
+# "yes" when the window titled $1 stands with its outer rectangle's centre
+# within a pixel of the 1024 x 768 screen's.
+rect_centred() {
+    local left top right bottom
+    read -r left top right bottom <<<"$(probe rect "$1")"
+    local dx=$((left + right - 1024)) dy=$((top + bottom - 768))
+    yes_no test $((dx < 0 ? -dx : dx)) -le 2 -a $((dy < 0 ? -dy : dy)) -le 2
+}
 # Name, left and top of each tile, from the palette's table.
 tile_places=$(sed -n 's/^ *{"\([A-Za-z0-9]*\)", .*, \([0-9]*\), \([0-9]*\), U.*/\1 \2 \3/p' "$palette_header")
 
@@ -147,6 +155,7 @@ click_at $((168 + 16)) $((56 + 20))  # StaticText15
 click_copy
 wait_for 10 has_window Pictoclip
 check "error box when the clipboard is held" yes "$(yes_no has_window Pictoclip)"
+check "error box centred on the screen, its frame included" yes "$(rect_centred Pictoclip)"
 check "error box owned by the main window" PictoClip "$(probe owner Pictoclip)"
 check "error box without an icon" yes "$(shows_no_icon Pictoclip)"
 check "main window not top-most under the error box" no "$(top_most PictoClip)"
@@ -176,6 +185,7 @@ touch "$drive_c/probe/glance-end"
 click_help
 wait_for 10 has_window 'About PictoClip'
 check "About window owned by the main window" PictoClip "$(probe owner 'About PictoClip')"
+check "About centred on the screen, its frame included" yes "$(rect_centred 'About PictoClip')"
 check "About without an icon" yes "$(shows_no_icon 'About PictoClip')"
 check "main window not top-most under About" no "$(top_most PictoClip)"
 xdotool windowmove "$(window_named 'About PictoClip')" 40 50
@@ -258,6 +268,14 @@ for dpi in 96 120 144 192; do
     launch wine "$exe"
     check "$dpi dpi: the window at $dpi dpi" "$dpi" "$(probe dpi PictoClip)"
     check "$dpi dpi: first start at the default place" "300 300" "$(probe rect PictoClip | cut -d' ' -f1,2)"
+    if ((dpi == 144)); then
+        click_help
+        wait_for 10 has_window 'About PictoClip'
+        check "$dpi dpi: About centred on the screen, its frame included" yes \
+            "$(rect_centred 'About PictoClip')"
+        xdotool key Escape
+        wait_for 10 no_window 'About PictoClip'
+    fi
     close_request
     wait_for 20 exited
     check "$dpi dpi: the default place stored" "$(ini_of 300 300 20 | file_bytes /dev/stdin)" "$(file_bytes "$ini")"
