@@ -3,13 +3,83 @@
 #include <QAccessible>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QRegularExpression>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
+
+ArrowSize spinnerArrowSize(int buttonWidth, int buttonHeight)
+{
+    // Four tenths of the button's width, odd so that it has a middle
+    // column, and a row fewer than half of it high, as a native up-down
+    // control's arrows; never taller than the button leaves room for.
+    int base = std::max(3, int(std::lround(buttonWidth * 0.4)));
+    if (base % 2 == 0)
+        --base;
+    int rows = (base + 1) / 2;
+    const int room = std::max(2, buttonHeight - 4);
+    if (rows > room) {
+        rows = room;
+        base = 2 * rows - 1;
+    }
+    return {base, rows};
+}
+
+namespace {
+
+// A half of the spinner: the style's button face, and an arrow drawn in the
+// screen's own pixels by spinnerArrowSize(), so that both halves carry the
+// same arrow, mirrored, at every resolution. (Qt's own arrows come from the
+// half's label room less its frame, two pixels wide at 96 dpi.)
+class ArrowButton final : public QToolButton {
+public:
+    ArrowButton(bool up, QWidget *parent) : QToolButton(parent), up_(up) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        option.features &= ~QStyleOptionToolButton::Arrow;
+        option.arrowType = Qt::NoArrow;
+        option.text.clear();
+        option.icon = QIcon();
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+
+        const qreal ratio = devicePixelRatioF();
+        const int width = int(std::lround(this->width() * ratio));
+        const int height = int(std::lround(this->height() * ratio));
+        const ArrowSize arrow = spinnerArrowSize(width, height);
+        const bool pressed = option.state & QStyle::State_Sunken;
+        const int left = (width - arrow.base) / 2 + (pressed ? 1 : 0);
+        const int top = (height - arrow.rows) / 2 + (pressed ? 1 : 0);
+        painter.save();
+        painter.scale(1 / ratio, 1 / ratio);  // the screen's own pixels
+        const QColor colour = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                              QPalette::ButtonText);
+        for (int row = 0; row < arrow.rows; ++row) {
+            const int span = 2 * (up_ ? row : arrow.rows - 1 - row) + 1;
+            painter.fillRect(QRect(left + (arrow.base - span) / 2, top + row, span, 1), colour);
+        }
+        painter.restore();
+    }
+
+private:
+    bool up_;
+};
+
+}  // namespace
 
 UpDown::UpDown(QLineEdit *buddy, QWidget *parent)
-    : QWidget(parent), buddy_(buddy), up_(new QToolButton(this)), down_(new QToolButton(this))
+    : QWidget(parent),
+      buddy_(buddy),
+      up_(new ArrowButton(true, this)),
+      down_(new ArrowButton(false, this))
 {
     setFocusPolicy(Qt::NoFocus);
     for (QToolButton *b : {up_, down_}) {
@@ -18,8 +88,6 @@ UpDown::UpDown(QLineEdit *buddy, QWidget *parent)
         b->setAutoRepeatDelay(400);
         b->setAutoRepeatInterval(60);
     }
-    up_->setArrowType(Qt::UpArrow);
-    down_->setArrowType(Qt::DownArrow);
     up_->setAccessibleName(tr("Larger"));
     down_->setAccessibleName(tr("Smaller"));
     connect(up_, &QToolButton::clicked, this, [this] { step(+1); });

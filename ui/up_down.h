@@ -7,6 +7,15 @@
 class QLineEdit;
 class QToolButton;
 
+// The arrow a half of the spinner carries, in the screen's own pixels, for
+// a half of that size: `base` pixels wide (odd), `rows` high.
+struct ArrowSize {
+    int base;
+    int rows;
+    bool operator==(const ArrowSize &) const = default;
+};
+ArrowSize spinnerArrowSize(int buttonWidth, int buttonHeight);
+
 // What the spinner's signed 16-bit position makes of `value`: its low 16 bits.
 std::int16_t spinnerPosition(std::int32_t value);
 

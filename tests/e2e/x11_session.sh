@@ -214,6 +214,58 @@ frame_centred() {  # frame_centred [TOLERANCE]
     echo "$(yes_no test $((dx < 0 ? -dx : dx)) -le $((2 * tolerance))) $(yes_no test $((dy < 0 ? -dy : dy)) -le $((2 * tolerance)))"
 }
 
+# The spinner's two arrows as drawn in the screen rectangle LEFT TOP WIDTH
+# HEIGHT (the spinner's): for its upper and its lower half, the dark
+# pixels' width, height, count and the way the arrow points ("up" where its
+# top row is its narrowest, "down" where its bottom row is).
+spinner_arrows() {  # spinner_arrows LEFT TOP WIDTH HEIGHT
+    import -window root -crop "$3x$4+$1+$2" -colorspace Gray -depth 8 txt:- 2>/dev/null |
+        awk -F'[:(,]' -v w="$3" -v height="$4" -v half=$(($4 / 2)) '
+            # Inside each half, clear of the button faces edges and of the
+            # dark panel between and around them.
+            function inside(x, y, m) {
+                m = int(w / 7); if (m < 2) m = 2
+                return x >= m && x < w - m &&
+                    ((y >= m && y < half - m) || (y >= half + m && y < height - m))
+            }
+            NR > 1 && $4 + 0 < 80 && inside($1 + 0, $2 + 0) {
+                h = ($2 + 0 < half) ? 1 : 2
+                x = $1 + 0; y = $2 + 0
+                if (!(h in count)) { left[h] = right[h] = x; top[h] = bottom[h] = y }
+                count[h]++
+                if (x < left[h]) left[h] = x; if (x > right[h]) right[h] = x
+                if (y < top[h]) top[h] = y; if (y > bottom[h]) bottom[h] = y
+                row[h, y]++
+            }
+            END {
+                for (h = 1; h <= 2; h++) {
+                    if (!(h in count)) { printf "0 0 0 none "; continue }
+                    way = row[h, top[h]] < row[h, bottom[h]] ? "up" : \
+                          row[h, top[h]] > row[h, bottom[h]] ? "down" : "none"
+                    printf "%d %d %d %s ", right[h] - left[h] + 1, bottom[h] - top[h] + 1, count[h], way
+                }
+                print ""
+            }'
+}
+# The arrow the rule draws in a spinner WIDTH x HEIGHT pixels (both halves):
+# "BASE ROWS" (ui/up_down.cpp, spinnerArrowSize).
+spinner_arrow_rule() {  # spinner_arrow_rule WIDTH HEIGHT
+    awk -v w="$1" -v h="$(($2 / 2))" 'BEGIN {
+        base = int(w * 0.4 + 0.5); if (base < 3) base = 3; if (base % 2 == 0) base--
+        rows = (base + 1) / 2; room = h - 4; if (room < 2) room = 2
+        if (rows > room) { rows = room; base = 2 * rows - 1 }
+        print base, rows }'
+}
+# "yes" when the spinner's arrows (spinner_arrows) are the rule's size
+# within a pixel, point up and down, and are as large as each other.
+spinner_arrows_fit() {  # spinner_arrows_fit LEFT TOP WIDTH HEIGHT
+    local ub ur uc uw db dr dc dw base rows
+    read -r ub ur uc uw db dr dc dw <<<"$(spinner_arrows "$@")"
+    read -r base rows <<<"$(spinner_arrow_rule "$3" "$4")"
+    yes_no test "$uw $dw $uc" == "up down $dc" -a $((ub - base)) -ge -1 -a $((ub - base)) -le 1 \
+        -a $((ur - rows)) -ge -1 -a $((ur - rows)) -le 1 -a "$ub $ur" == "$db $dr"
+}
+
 # A file's whole content, trailing line ends included, quoted for a check.
 file_bytes() {
     local content

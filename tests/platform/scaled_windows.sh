@@ -12,21 +12,33 @@ fits_rule() {  # fits_rule DEVICE DESIGN CELL
         print (diff <= 1 ? "yes" : "no (rule " want ")") }'
 }
 
+# The spinner on the screen, as "LEFT TOP WIDTH HEIGHT", from the main
+# window's place and scale as launch read them.
+spinner_rect() {
+    echo "$(at 121 163) $(awk -v r="$ratio" 'BEGIN { printf "%d %d", 20 * r + 0.5, 24 * r + 0.5 }')"
+}
+
 # Checks the client areas of the main window, as launch read it, and of
-# About, which it opens from the main window and closes again, and where
-# About's frame first stands.
+# About, which it opens from the main window and closes again, where
+# About's frame first stands, and the spinner's arrows.
 check_scaled_windows() {  # check_scaled_windows DESCRIPTION CELL
     local main_width=$WIDTH main_height=$HEIGHT
     check "$1 (cell $2): main width $main_width" yes "$(fits_rule "$main_width" 248 "$2")"
     check "$1: main height $main_height" yes "$(fits_rule "$main_height" 195 "$2")"
+    check "$1: the spinner's arrows, the rule's size, up and down alike" yes \
+        "$(spinner_arrows_fit $(spinner_rect))"
     click_at $((4 + 12)) $((155 + 4 + 16))  # btnHelp
     wait_for 10 has_window 'About PictoClip' || { echo "About did not open"; exit 1; }
     read_geometry "$(window_named 'About PictoClip')"
     check "$1: About width $WIDTH" yes "$(fits_rule "$WIDTH" 471 "$2")"
     check "$1: About height $HEIGHT" yes "$(fits_rule "$HEIGHT" 315 "$2")"
     # Within two pixels: Qt places a window in its own whole pixels, one of
-    # which is one and a half of the screen's at 144 dpi.
-    check "$1: About centred on the screen, its frame included" "yes yes" "$(frame_centred 2)"
+    # which is one and a half of the screen's at 144 dpi. (Under wine the X
+    # window manager's frame is not the one Windows measures: the package
+    # test checks the centre by Windows' own rectangle.)
+    if [[ ${scaled_frames_are_x11:-yes} == yes ]]; then
+        check "$1: About centred on the screen, its frame included" "yes yes" "$(frame_centred 2)"
+    fi
     xdotool key Escape
     wait_for 10 no_window 'About PictoClip'
 }

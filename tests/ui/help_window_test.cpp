@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -20,6 +21,20 @@
 #include "ui/window_position.h"
 
 namespace {
+
+// Whether the window's frame, as the window system draws it, has its centre
+// within a pixel of the screen's, in the screen's own pixels.
+bool FrameCentredOn(const QWidget *window, const QWidget *framedLike, const QScreen *screen)
+{
+    const qreal ratio = window->devicePixelRatioF();
+    const QMargins extents = frameExtents(window, framedLike);
+    const QPointF size(window->width() * ratio + extents.left() + extents.right(),
+                       window->height() * ratio + extents.top() + extents.bottom());
+    const QPointF centre = QPointF(framePosition(window)) + size / 2;
+    const QPointF screenCentre = QRectF(screen->geometry()).center() * ratio;
+    return std::abs(centre.x() - screenCentre.x()) <= 1 &&
+           std::abs(centre.y() - screenCentre.y()) <= 1;
+}
 
 using pictoclip::test::control;
 using pictoclip::test::ScopedTempDir;
@@ -188,15 +203,13 @@ TEST_F(HelpWindowTest, EditsPlaceAndFocusAreKeptBetweenShowings)
     }));
 }
 
-// Where the frame stands as the window system tells it: on Windows, the
-// outer rectangle, which Qt's pos() leaves the sizing border out of.
+// The frame as the window system tells it: on Windows, the outer
+// rectangle, which Qt's pos() leaves the sizing border out of.
 TEST_F(HelpWindowTest, FirstShownCentredOnTheMainWindowsScreen)
 {
     ASSERT_TRUE(openAbout([this](TfmHelp *h) {
-        const QRect screen = window.screen()->geometry();
-        QRect expected(QPoint(), h->size());
-        expected.moveCenter(screen.center());
-        EXPECT_EQ(framePosition(h), expected.topLeft() * h->devicePixelRatioF());
+        EXPECT_TRUE(FrameCentredOn(h, &window, window.screen()))
+            << "frame at " << framePosition(h).x() << "," << framePosition(h).y();
     }));
 }
 
@@ -228,9 +241,7 @@ TEST(AboutOnDemand, BuiltOnFirstClickThenKept)
             first = qobject_cast<TfmHelp *>(modal);
             ASSERT_NE(first, nullptr);
             // The same first showing as a window built hidden at start-up.
-            QRect centred(QPoint(), first->size());
-            centred.moveCenter(window.screen()->geometry().center());
-            EXPECT_EQ(framePosition(first), centred.topLeft() * first->devicePixelRatioF());
+            EXPECT_TRUE(FrameCentredOn(first, &window, window.screen()));
             // The focus follows the window's activation, which may come a little later.
             EXPECT_TRUE(QTest::qWaitFor(
                 [&] {

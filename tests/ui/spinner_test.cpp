@@ -32,4 +32,37 @@ INSTANTIATE_TEST_SUITE_P(UpDown, SpinnerPositionOf,
                                          SpinnerCase{65535, -1}, SpinnerCase{-65516, 20},
                                          SpinnerCase{std::numeric_limits<std::int32_t>::min(), 0}));
 
+// The arrow a half of the spinner carries, by the half's size in screen
+// pixels: odd and in proportion, and never taller than the half has room.
+struct ArrowCase {
+    int width;
+    int height;
+    ArrowSize arrow;
+};
+
+void PrintTo(const ArrowCase &c, std::ostream *os)
+{
+    *os << c.width << "x" << c.height;
+}
+
+class SpinnerArrow : public testing::TestWithParam<ArrowCase> {};
+
+TEST_P(SpinnerArrow, FollowsTheHalfsSize)
+{
+    const ArrowSize arrow = spinnerArrowSize(GetParam().width, GetParam().height);
+    EXPECT_EQ(arrow, GetParam().arrow) << "got " << arrow.base << "x" << arrow.rows << " for a "
+                                       << GetParam().width << "x" << GetParam().height << " half";
+    EXPECT_EQ(arrow.base % 2, 1);
+    EXPECT_EQ(arrow.rows, (arrow.base + 1) / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UpDown, SpinnerArrow,
+    testing::Values(ArrowCase{14, 8, {5, 3}},    // 96 dpi
+                    ArrowCase{19, 11, {7, 4}},   // 120 dpi
+                    ArrowCase{29, 17, {11, 6}},  // 192 dpi
+                    ArrowCase{4, 30, {3, 2}},    // never thinner than three pixels
+                    ArrowCase{40, 7, {5, 3}},    // a flat half: as high as it has room
+                    ArrowCase{40, 3, {3, 2}}));  // no room at all: the smallest arrow
+
 }  // namespace

@@ -11,6 +11,7 @@
 set -uo pipefail
 source "$(dirname "$0")/../e2e/x11_session.sh"
 source "$(dirname "$0")/../platform/scaled_windows.sh"
+scaled_frames_are_x11=no
 source "$(dirname "$0")/wine_prefix.sh"
 # The window tests' prefix (under_x.sh), whose resolution they set again.
 export WINEPREFIX=$(wine_prefix_path "$(dirname "$2")" window-tests) WINEDEBUG=-all
