@@ -55,7 +55,7 @@ protected:
         const int width = int(std::lround(this->width() * ratio));
         const int height = int(std::lround(this->height() * ratio));
         const ArrowSize arrow = spinnerArrowSize(width, height);
-        const bool pressed = option.state & QStyle::State_Sunken;
+        const bool pressed = option.state.testFlag(QStyle::State_Sunken);
         const int left = (width - arrow.base) / 2 + (pressed ? 1 : 0);
         const int top = (height - arrow.rows) / 2 + (pressed ? 1 : 0);
         painter.save();
