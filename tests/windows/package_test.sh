@@ -188,6 +188,22 @@ check "About window owned by the main window" PictoClip "$(probe owner 'About Pi
 check "About centred on the screen, its frame included" yes "$(rect_centred 'About PictoClip')"
 check "About without an icon" yes "$(shows_no_icon 'About PictoClip')"
 check "main window not top-most under About" no "$(top_most PictoClip)"
+# What the user sees is the X window manager's stacking, which follows the
+# X window's above state: another program's window clicked meanwhile comes
+# above the main window.
+check "X window not above under About" no "$(yes_no on_top "$win")"
+xmessage -geometry 300x200+0+0 -title "another program" "another program" &
+other_pid=$!
+e2e_pids+=("$other_pid")
+wait_for 10 has_window "another program"
+other=$(window_named "another program")
+xdotool mousemove 150 150 click 1
+wait_for 5 eval '[[ $(stacked_above "$other" "$win") == yes ]]'
+check "another program's window, clicked, comes above the main window" yes \
+    "$(stacked_above "$other" "$win")"
+kill "$other_pid"
+wait_for 10 no_window "another program"
+xdotool windowactivate "$(window_named 'About PictoClip')" 2>/dev/null
 xdotool windowmove "$(window_named 'About PictoClip')" 40 50
 sleep 0.3
 moved=$(probe rect 'About PictoClip')
