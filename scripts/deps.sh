@@ -27,13 +27,14 @@ test_packages=("${run_packages[@]}" libgtest-dev googletest clang clang-format l
                xdotool xclip x11-utils imagemagick procps
                xfce4-settings xfce4-clipman dbus-daemon desktop-file-utils at-spi2-core python3-pyatspi
                orca libglib2.0-bin x11-xserver-utils fontconfig strace libfuse3-dev fuse3 bindfs clang-tidy
-               appstream man-db debhelper dpkg-dev lintian rsync mmdebstrap iproute2 qt6-gtk-platformtheme
+               appstream man-db build-essential debhelper dpkg-dev lintian rsync mmdebstrap iproute2
+               qt6-gtk-platformtheme
                qt6-wayland
                g++-mingw-w64-x86-64-posix wine wine64 fonts-wine "${windows_test_packages[@]}")
 
 # The Debian package is built on Debian 12 (scripts/deb.sh): there with
 # debhelper and lintian, elsewhere in a Debian 12 root that mmdebstrap makes.
-deb_packages=("${run_packages[@]}" libgtest-dev debhelper dpkg-dev lintian rsync)
+deb_packages=("${run_packages[@]}" libgtest-dev libfuse3-dev build-essential debhelper dpkg-dev lintian rsync)
 deb_root_packages=(mmdebstrap rsync)
 
 bench_packages=("${run_packages[@]}" libxcb-damage0-dev xvfb openbox x11-utils xdotool procps
