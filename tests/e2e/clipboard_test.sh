@@ -9,7 +9,7 @@ set -uo pipefail
 source "$(dirname "$0")/x11_session.sh"
 # A process stopped to stand for a busy one goes on before everything stops.
 stopped=
-trap '[[ -z $stopped ]] || kill -CONT "$stopped" 2>/dev/null; e2e_cleanup' EXIT
+trap '[[ -z $stopped ]] || signal -CONT "$stopped"; e2e_cleanup' EXIT
 
 app_dir="$e2e_work/Pictoclip folder"
 mkdir -p "$app_dir"
@@ -24,7 +24,7 @@ chmod +x "$slow_dir/pictoclip-keeper"
 selection_owner=$2
 fake_manager=$3
 start_x
-x_server=${e2e_pids[0]}
+x_server=$xvfb_pid
 
 clipboard() { xclip -o -selection clipboard 2>/dev/null; }
 keepers() { pgrep -f -x -- "$e2e_work/[^/]+/pictoclip-keeper(\.real)?"; }
@@ -35,12 +35,12 @@ manager_runs() { [[ $("$selection_owner" CLIPBOARD_MANAGER) != 0 ]]; }
 start_manager() {  # start_manager NAME COMMAND...
     "${@:2}" >"$e2e_work/$1.log" 2>&1 &
     manager=$!
-    e2e_pids+=($manager)
+    own "$manager"
     wait_for 30 manager_runs || { echo "$1 did not start"; cat "$e2e_work/$1.log"; }
     check "$1 runs" yes "$(yes_no manager_runs)"
 }
 stop_manager() {
-    kill "$manager"
+    signal "$manager"
     wait "$manager" 2>/dev/null
     wait_for 10 eval '! manager_runs'
 }
@@ -77,7 +77,7 @@ other_copies() {
     local before
     before=$("$selection_owner" CLIPBOARD)
     printf 'other text' | xclip -quiet -loops 1 -selection clipboard >/dev/null 2>&1 &
-    e2e_pids+=($!)
+    own $!
     wait_for 10 eval '[[ $("$selection_owner" CLIPBOARD) != "$before" ]]'
 }
 
@@ -91,15 +91,15 @@ newer_copy_survives() {  # newer_copy_survives DESCRIPTION DELAY [PROGRAM [BUSY]
     local case="$1, another copy ${2}s after the close" busy=${4:-} copier
     open_and_copy "$case" "${3:-$app_dir/PictoClip}"
     stopped=$busy
-    [[ -z $busy ]] || kill -STOP "$busy"
+    [[ -z $busy ]] || signal -STOP "$busy"
     close_request
     sleep "$2"
     printf 'newer text' | xclip -quiet -selection clipboard >/dev/null 2>&1 &
     copier=$!
-    e2e_pids+=($copier)
+    own "$copier"
     if [[ -n $busy ]]; then
         wait_for 10 eval '[[ $(clipboard) == "newer text" ]]'
-        kill -CONT "$busy"
+        signal -CONT "$busy"
         stopped=
     fi
     await_end
@@ -107,7 +107,7 @@ newer_copy_survives() {  # newer_copy_survives DESCRIPTION DELAY [PROGRAM [BUSY]
     wait_for 10 no_keeper
     check "$case: no keeper left" yes "$(yes_no no_keeper)"
     check "$case: the newer copy is pasted" "newer text" "$(clipboard)"
-    kill "$copier" 2>/dev/null
+    signal "$copier"
     wait "$copier" 2>/dev/null
 }
 race_delays=(0 0.03 0.2)
@@ -146,8 +146,8 @@ keep() {  # keep TEXT [TIME]: a keeper for TEXT, once it owns the clipboard or h
     "$keeper" < <(printf 'pictoclip-keeper 2 %d %d %d\n%s' $$ "$time" "${#1}" "$1") \
         > >(head -c 1 >"$e2e_work/ready") &
     kept=$!
-    e2e_pids+=($kept)
-    wait_for 10 eval 'test -s "$e2e_work/ready" || ! kill -0 $kept 2>/dev/null'
+    own "$kept"
+    wait_for 10 eval 'test -s "$e2e_work/ready" || ! alive $kept'
     # Read from the new owner only, not from the one it replaced.
     [[ ! -s $e2e_work/ready ]] ||
         wait_for 10 eval '[[ $("$selection_owner" CLIPBOARD) != "$before" ]]'
@@ -176,14 +176,14 @@ wait_for 10 no_keeper
 before_copy=$(server_time)
 printf 'newer text' | xclip -quiet -selection clipboard >/dev/null 2>&1 &
 copier=$!
-e2e_pids+=($copier)
+own "$copier"
 wait_for 10 eval '[[ $(clipboard) == "newer text" ]]'
 keep "$star" "$before_copy"
 wait "$kept"
 check "keeper handed an older time than the clipboard's: ends, owning nothing" "1 " \
     "$? $(cat "$e2e_work/ready")"
 check "the newer copy is pasted" "newer text" "$(clipboard)"
-kill "$copier"
+signal "$copier"
 wait "$copier" 2>/dev/null
 
 # Without a clipboard manager: our own keeper, detached, gone when replaced.
@@ -192,7 +192,7 @@ check "without a manager: still pasteable after closing" "$expected" "$(clipboar
 keeper=$(keepers)
 check "one keeper process serves it" 1 "$(wc -w <<<"$keeper")"
 if [[ -n $keeper ]]; then
-    e2e_pids+=($keeper)
+    own "$keeper"
     check "keeper runs in a session of its own" yes \
         "$(yes_no test "$(ps -o sid= -p "$keeper")" != "$(ps -o sid= -p $$)")"
     check "keeper holds no folder busy" / "$(readlink "/proc/$keeper/cwd")"
@@ -216,7 +216,7 @@ done
 copy_and_close "session ending"
 keeper=$(keepers)
 check "a keeper serves the second copy" 1 "$(wc -w <<<"$keeper")"
-kill "$x_server"
+signal "$x_server"
 wait "$x_server" 2>/dev/null
 wait_for 10 no_keeper
 check "keeper ends with the X session" yes "$(yes_no no_keeper)"
@@ -232,7 +232,7 @@ copy_and_close "on the display -display names" \
 check "on the display -display names: still pasteable after closing" "$expected" "$(clipboard)"
 check "on the display \$DISPLAY names: nothing taken" 0 \
     "$(DISPLAY=$named_display "$selection_owner" CLIPBOARD)"
-e2e_pids+=($(keepers))
+own $(keepers)
 other_copies
 wait_for 10 no_keeper
 for stray in $(keepers); do kill "$stray"; done  # one left on the other display
@@ -244,7 +244,7 @@ for mode in refuse silent careless; do
     copy_and_close "with a manager that does not save ($mode)"
     check "$mode manager: still pasteable after closing" "$expected" "$(clipboard)"
     check "$mode manager: one keeper serves it" 1 "$(keepers | wc -w)"
-    e2e_pids+=($(keepers))
+    own $(keepers)
     other_copies
     wait_for 10 no_keeper
     if [[ $mode == silent ]]; then
@@ -262,7 +262,7 @@ start_session_bus
 start_manager xfce4-clipman xfce4-clipman
 copy_and_close "with xfce4-clipman"
 check "with xfce4-clipman: still pasteable after closing" "$expected" "$(clipboard)"
-e2e_pids+=($(keepers))
+own $(keepers)
 other_copies
 wait_for 10 no_keeper
 for delay in "${race_delays[@]}"; do newer_copy_survives "with xfce4-clipman" "$delay"; done

@@ -33,7 +33,7 @@ export PICTOCLIP_SPEECH_LOG="$e2e_work/said"
 orca_dir="$(cd "$(dirname "$0")" && pwd)/orca"
 PYTHONPATH="$orca_dir" PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 "$orca_dir/run_orca.py" -u "$prefs" \
     >"$e2e_work/orca.log" 2>&1 &
-e2e_pids+=($!)
+own $!
 
 # What Orca has said so far, one utterance a line.
 spoken() { cat "$PICTOCLIP_SPEECH_LOG"; }

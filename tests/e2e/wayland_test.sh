@@ -24,7 +24,7 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 socket="pictoclip-test-$$"
 weston --backend=x11-backend.so --xwayland --width=1000 --height=700 --idle-time=0 \
     --socket="$socket" >"$e2e_work/weston.log" 2>&1 &
-e2e_pids+=($!)
+own $!
 xwayland_display() { sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$e2e_work/weston.log"; }
 weston_ready() { [[ -n $(xwayland_display) ]]; }
 wait_for 20 weston_ready || { echo "weston did not start"; cat "$e2e_work/weston.log"; exit 1; }
@@ -59,7 +59,7 @@ start() {
     for attempt in 1 2 3; do
         (cd / && exec env "${app_env[@]}" "$app_dir/PictoClip") >>"$e2e_work/app.log" 2>&1 &
         app_pid=$!
-        e2e_pids+=("$app_pid")
+        own "$app_pid"
         wait_for 20 has_window PictoClip || { echo "no window"; cat "$e2e_work/app.log"; exit 1; }
         win=$(window_named PictoClip)
         # weston puts the window in place after it has mapped it, on a busy
@@ -72,7 +72,7 @@ start() {
         # which stores nothing, and made again.
         echo "weston did not show the window (attempt $attempt):" \
             "the X server has it at $main_x,$main_y"
-        kill -KILL "$app_pid"
+        signal -KILL "$app_pid"
         wait "$app_pid" 2>/dev/null
     done
     echo "weston did not show the window"
@@ -140,7 +140,7 @@ check "with QT_QPA_PLATFORM=wayland: the place stays stored" "$(ini_at 300 300)"
 # place the user never saw change stays stored.
 (cd / && exec "$app_dir/PictoClip") >>"$e2e_work/app.log" 2>&1 &
 app_pid=$!
-e2e_pids+=("$app_pid")
+own "$app_pid"
 wait_for 20 has_window PictoClip || { echo "no window"; exit 1; }
 "$delete_window" "$(window_named PictoClip)"
 wait_for 10 exited || { echo "the window did not close"; exit 1; }

@@ -3,20 +3,53 @@
 # xfwm4-compositing, awesome, metacity),
 # both stopped (by process id) when the test exits, and small helpers.
 
-e2e_pids=()
 e2e_work=$(mktemp -d)
 export HOME="$e2e_work/home"
 mkdir -p "$HOME"
 
-e2e_cleanup() {
+# A process is known by its id and its start time. Ids wrap within a full
+# test run, so an exited process's id may come to name another test's
+# process (its X server, say), which must not be signalled in its stead.
+declare -A e2e_started=()  # id -> start time, of each process the test owns
+e2e_owned=()               # their ids, in the order they were started
+started_at() {  # the start time of running process $1, or nothing
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+    read -ra stat <<<"${stat##*) }"
+    [[ ${stat[0]} == Z ]] || echo "${stat[19]}"
+}
+own() {  # own PID...: stopped when the test exits
     local pid
-    for ((i = ${#e2e_pids[@]} - 1; i >= 0; i--)); do
-        pid=${e2e_pids[i]}
-        # Its children first, such as the services a bus daemon started.
-        pkill -P "$pid" 2>/dev/null || true
-        kill "$pid" 2>/dev/null || true
+    for pid; do
+        e2e_started[$pid]=$(started_at "$pid")
+        e2e_owned+=("$pid")
     done
-    for pid in "${e2e_pids[@]}"; do
+}
+# Whether PID still runs as the process that own recorded under it.
+alive() {
+    local now
+    now=$(started_at "$1")
+    [[ -n $now && $now == "${e2e_started[$1]:-}" ]]
+}
+signal() {  # signal [-SIGNAL] PID: sent only while alive PID
+    local pid=${*: -1}
+    alive "$pid" && kill "$@" 2>/dev/null
+    return 0
+}
+
+stop_owned() {  # stop_owned PID: its children first, such as the services a bus daemon started
+    alive "$1" || return 0
+    pkill -P "$1" 2>/dev/null
+    kill "$1" 2>/dev/null
+    return 0
+}
+
+e2e_cleanup() {
+    local i pid
+    for ((i = ${#e2e_owned[@]} - 1; i >= 0; i--)); do
+        stop_owned "${e2e_owned[i]}"
+    done
+    for pid in "${e2e_owned[@]}"; do
         wait "$pid" 2>/dev/null || true
     done
     rm -rf "$e2e_work"
@@ -73,7 +106,7 @@ wm_announced() { [[ -n $(wm_name) ]]; }
 # A session bus of our own, so that we stop what it starts (such as xfconfd).
 start_session_bus() {
     dbus-daemon --session --nofork --print-address=3 3>"$e2e_work/bus" 2>/dev/null &
-    e2e_pids+=($!)
+    own $!
     wait_for 10 test -s "$e2e_work/bus" || { echo "no session bus"; exit 1; }
     export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$e2e_work/bus")
 }
@@ -81,7 +114,7 @@ start_session_bus() {
 # The accessibility bus of our session bus, as a desktop starts it.
 start_accessibility_bus() {
     /usr/libexec/at-spi-bus-launcher --launch-immediately >"$e2e_work/atspi.log" 2>&1 &
-    e2e_pids+=($!)
+    own $!
     wait_for 10 eval '[[ -n $(a11y_bus) ]]' ||
         { echo "no accessibility bus"; cat "$e2e_work/atspi.log"; exit 1; }
 }
@@ -96,12 +129,27 @@ start_xvfb() {
     rm -f "$e2e_work/display"  # from an earlier session
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$e2e_work/display" \
         >"$e2e_work/xvfb.log" 2>&1 &
-    e2e_pids+=($!)
+    xvfb_pid=$!
+    own $xvfb_pid
     wait_for 20 test -s "$e2e_work/display" || { echo "Xvfb did not start"; exit 1; }
     export DISPLAY=":$(head -n 1 "$e2e_work/display")"
 }
 
+# An Xvfb with a window manager. A session whose window manager did not come
+# up is shown, then made once more.
 start_x() {
+    local attempt
+    for attempt in 1 2; do
+        start_session && return
+        echo "${E2E_WM:-openbox} did not start (attempt $attempt); Xvfb on $DISPLAY" \
+            "$(alive "$xvfb_pid" && echo runs || echo has ended):"
+        cat "$e2e_work/xvfb.log" "$e2e_work/wm.log"
+        stop_owned "$wm_pid"
+        stop_owned "$xvfb_pid"
+    done
+    exit 1
+}
+start_session() {
     rm -f "$e2e_work/wm-ready"  # from an earlier session
     start_xvfb
     local wm=${E2E_WM:-openbox}
@@ -124,12 +172,17 @@ start_x() {
         metacity) metacity ;;
         *) echo "unknown window manager $wm"; exit 1 ;;
     esac >"$e2e_work/wm.log" 2>&1 &
-    e2e_pids+=($!)
-    if [[ $wm == openbox ]]; then
-        wait_for 20 test -e "$e2e_work/wm-ready"
+    wm_pid=$!
+    own $wm_pid
+    wait_for 20 eval 'wm_ready || ! alive $wm_pid'
+    wm_ready
+}
+wm_ready() {
+    if [[ ${E2E_WM:-openbox} == openbox ]]; then
+        test -e "$e2e_work/wm-ready"
     else
-        wait_for 20 wm_announced
-    fi || { echo "$wm did not start"; cat "$e2e_work/wm.log"; exit 1; }
+        wm_announced
+    fi
 }
 
 # The visible window titled exactly $1, or nothing. (xdotool's own match
@@ -287,7 +340,7 @@ pixel() {
 launch() {
     (cd / && exec "$@") >>"$e2e_work/app.log" 2>&1 &
     app_pid=$!
-    e2e_pids+=("$app_pid")
+    own "$app_pid"
     wait_for "${e2e_launch_seconds:-20}" has_window PictoClip || { echo "no window"; cat "$e2e_work/app.log"; exit 1; }
     win=$(window_named PictoClip)
     read_geometry "$win"
@@ -304,7 +357,7 @@ at() {
 click_at() {
     xdotool mousemove $(at "$1" "$2") click 1
 }
-exited() { ! kill -0 "$app_pid" 2>/dev/null; }
+exited() { ! alive "$app_pid"; }
 # The window manager's key for closing the active window.
 close_request() {
     xdotool windowactivate --sync "$win" 2>/dev/null

@@ -54,7 +54,7 @@ check "README.txt ends every line with CRLF" 0 "$(awk '!/\r$/' "$app_dir/README.
 # Wine empties the clipboard when its last process ends (Windows keeps it),
 # so one waits throughout to keep the session.
 (wine 'C:\probe\win_probe.exe' wait 'C:\probe\end' >/dev/null 2>&1) &
-e2e_pids+=($!)
+own $!
 finish_session() {
     touch "$drive_c/probe/"{end,release,iconless-end,glance-end}
 }
@@ -136,7 +136,7 @@ check "no two tiles look alike" "" "$(awk 'seen[$3]++ { printf "%s ", $1 }' <<<"
 client_picture "$e2e_work/windows10.png"
 
 (wine 'C:\probe\win_probe.exe' iconless 'C:\probe\iconless-end' >/dev/null 2>&1) &
-e2e_pids+=($!)
+own $!
 wait_for 20 has_window 'no icon' || { echo "no window without an icon"; exit 1; }
 iconless=$(x_icon 'no icon')
 
@@ -149,7 +149,7 @@ check "snippet of st1 on the clipboard" "$snippet" "$(probe text)"
 check "only plain text offered" "1 7 13 16" "$(probe formats | tr ' ' '\n' | grep . | sort -n | xargs)"
 (wine 'C:\probe\win_probe.exe' hold 'C:\probe\release' >"$e2e_work/hold.log" 2>&1) &
 hold_pid=$!
-e2e_pids+=("$hold_pid")
+own "$hold_pid"
 wait_for 20 grep -q held "$e2e_work/hold.log" || { echo "the clipboard was not held"; exit 1; }
 click_at $((168 + 16)) $((56 + 20))  # StaticText15
 click_copy
@@ -162,7 +162,7 @@ check "main window not top-most under the error box" no "$(top_most PictoClip)"
 xdotool key Return
 wait_for 10 no_window Pictoclip
 touch "$drive_c/probe/release"
-wait_for 20 bash -c "! kill -0 $hold_pid 2>/dev/null"
+wait_for 20 eval "! alive $hold_pid"
 check "clipboard keeps its old content" "$snippet" "$(probe text)"
 check "main window top-most after the box" yes "$(top_most PictoClip)"
 
@@ -171,7 +171,7 @@ check "main window top-most after the box" yes "$(top_most PictoClip)"
 # that out. Had one failed, its error box would keep the last copy from
 # reaching the clipboard.
 (wine 'C:\probe\win_probe.exe' glance 'C:\probe\glance-end' >"$e2e_work/glance.log" 2>&1) &
-e2e_pids+=($!)
+own $!
 wait_for 20 grep -q glancing "$e2e_work/glance.log" || { echo "nothing glances at the clipboard"; exit 1; }
 click_tile_st1
 xdotool mousemove $(at $((152 + 45)) $((155 + 4 + 16))) click --repeat 5 --delay 20 1
@@ -194,14 +194,14 @@ check "main window not top-most under About" no "$(top_most PictoClip)"
 check "X window not above under About" no "$(yes_no on_top "$win")"
 xmessage -geometry 300x200+0+0 -title "another program" "another program" &
 other_pid=$!
-e2e_pids+=("$other_pid")
+own "$other_pid"
 wait_for 10 has_window "another program"
 other=$(window_named "another program")
 xdotool mousemove 150 150 click 1
 wait_for 5 eval '[[ $(stacked_above "$other" "$win") == yes ]]'
 check "another program's window, clicked, comes above the main window" yes \
     "$(stacked_above "$other" "$win")"
-kill "$other_pid"
+signal "$other_pid"
 wait_for 10 no_window "another program"
 xdotool windowactivate "$(window_named 'About PictoClip')" 2>/dev/null
 xdotool windowmove "$(window_named 'About PictoClip')" 40 50
@@ -247,7 +247,7 @@ close_request
 wait_for 20 exited
 (wine 'C:\probe\win_probe.exe' start 7 "$exe" >/dev/null 2>&1) &
 app_pid=$!
-e2e_pids+=("$app_pid")
+own "$app_pid"
 wait_for 60 bash -c "wine 'C:\\probe\\win_probe.exe' taskbar Pictoclip 2>/dev/null | grep -q minimized"
 check "minimised to its taskbar button when the launcher asks so without activation" \
     "Pictoclip minimized" "$(probe taskbar Pictoclip)"
