@@ -210,9 +210,14 @@ private:
                             it->type, 8, part, it->data->data() + it->sent);
         it->sent += part;
         if (part == 0) {
-            const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
-            xcb_change_window_attributes(connection, it->requestor, XCB_CW_EVENT_MASK, &none);
+            const xcb_window_t requestor = it->requestor;
             transfers.erase(it);
+            // The window is watched while any transfer to it goes on.
+            if (std::none_of(transfers.begin(), transfers.end(),
+                             [&](const Transfer &t) { return t.requestor == requestor; })) {
+                const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+                xcb_change_window_attributes(connection, requestor, XCB_CW_EVENT_MASK, &none);
+            }
         }
     }
 

@@ -5,6 +5,7 @@
 # cases given up when another program copies. A copy that another program
 # makes while PictoClip closes is newer, and is what stays.
 # usage: clipboard_test.sh PATH_TO_PictoClip PATH_TO_selection_owner PATH_TO_fake_manager
+#        PATH_TO_two_transfers
 set -uo pipefail
 source "$(dirname "$0")/x11_session.sh"
 # A process stopped to stand for a busy one goes on before everything stops.
@@ -23,6 +24,7 @@ printf '#!/bin/sh\nsleep 0.5\nexec "$0.real"\n' >"$slow_dir/pictoclip-keeper"
 chmod +x "$slow_dir/pictoclip-keeper"
 selection_owner=$2
 fake_manager=$3
+two_transfers=$4
 start_x
 x_server=$xvfb_pid
 
@@ -159,6 +161,8 @@ latin1=$'Gr\xc3\xb6\xc3\x9fe 20\xc2\xb0'
 star=$'\xe2\x98\x85 20'
 keep "$large"
 check "keeper serves a large text whole" "$(printf %s "$large" | digest)" "$(clipboard | digest)"
+# The end of one transfer in parts leaves another to the same window going.
+check "keeper ends two transfers in parts to one window" "${#large} ${#large}" "$("$two_transfers")"
 other_copies
 keep "$latin1"
 check "keeper serves UTF-8 as UTF8_STRING" "$latin1" "$(clipboard)"
