@@ -22,6 +22,11 @@ struct Line {
     std::size_t end;
     std::size_t eolLength;
 };
+// Where a line's text ends, and its line end's length.
+struct EndOfLine {
+    std::size_t at;
+    std::size_t eolLength;
+};
 
 // `s` without leading and trailing spaces and tabs.
 std::string_view Trim(std::string_view s)
@@ -129,8 +134,9 @@ std::string_view KeyName(std::string_view line)
 
 // Where a key's line is, found as a reader finds it.
 struct Location {
-    bool inSection = false;        // the first section of the name has been found
-    std::optional<Line> lastLine;  // that section's last non-blank line, the header at least
+    bool inSection = false;  // the first section of the name has been found
+    // That section's last non-blank line's end, the header's at least.
+    std::optional<EndOfLine> lastLineEnd;
     std::optional<Line> keyLine;
 };
 
@@ -149,36 +155,11 @@ std::size_t BackOverRun(std::string_view content, std::size_t from, std::size_t 
     return from;
 }
 
-// Whether any byte of `word` is `byte`, all eight at once.
-bool HasByte(std::uint64_t word, unsigned char byte)
-{
-    const std::uint64_t x = word ^ (0x0101010101010101ull * byte);
-    return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
-}
-
-// Where the line that `from` is in begins: just after the last line-end byte
-// before it, but no nearer the start than `floor`.
-std::size_t AfterLastLineEnd(std::string_view content, std::size_t from, std::size_t floor)
-{
-    while (from > floor) {
-        if (from >= floor + 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, content.data() + from - 8, 8);
-            if (!HasByte(word, '\r') && !HasByte(word, '\n')) {
-                from -= 8;
-                continue;
-            }
-        }
-        if (IsLineEnd(content[from - 1]))
-            break;
-        --from;
-    }
-    return from;
-}
-
-// The last non-blank line of a section whose header is `header` and which
+// Where the last non-blank line of a section ends, and its line end's length:
+// new keys go after it. The section's header is `header`, and the section
 // ends where `end` is (the next header's line, or the text's end).
-Line LastLineBefore(std::string_view content, const Line &header, std::size_t end, LineEnds &ends)
+EndOfLine LastLineEndBefore(std::string_view content, const Line &header, std::size_t end,
+                            LineEnds &ends)
 {
     std::size_t last = end;
     for (;;) {
@@ -191,10 +172,9 @@ Line LastLineBefore(std::string_view content, const Line &header, std::size_t en
         --last;
     }
     if (last <= header.end)
-        return header;
-    const std::size_t begin = AfterLastLineEnd(content, last - 1, header.end);
+        return {header.end, header.eolLength};
     const std::size_t lineEnd = ends.From(last - 1);
-    return {begin, lineEnd, ends.Length(lineEnd)};
+    return {lineEnd, ends.Length(lineEnd)};
 }
 
 // Looks through a text for lines by their first non-blank byte, which
@@ -292,7 +272,7 @@ std::vector<Location> Find(std::string_view content, std::span<const ProfileName
                 continue;
             at.inSection = true;
             --open;
-            at.lastLine = LastLineBefore(content, header->first, sectionEnd, ends);
+            at.lastLineEnd = LastLineEndBefore(content, header->first, sectionEnd, ends);
             const std::string_view key = names[i].key;
             // A key line never begins with a comment's mark; an empty key is
             // that of a line that begins with its '='.
@@ -426,9 +406,9 @@ std::vector<Splice> ProfileSplices(std::string_view content, std::span<const Pro
                 edits.push_back(
                     {l.begin + keyEnd, line.size() - keyEnd, kValue, "=" + std::string(v.value)});
             }
-        } else if (at.lastLine) {
-            const Line &l = *at.lastLine;
-            std::string &text = insertAt(l.end + l.eolLength);
+        } else if (at.lastLineEnd) {
+            const EndOfLine &l = *at.lastLineEnd;
+            std::string &text = insertAt(l.at + l.eolLength);
             if (text.empty() && l.eolLength == 0)
                 text.append(eol);
             text.append(v.key).append("=").append(v.value).append(eol);
