@@ -8,7 +8,7 @@ source "$(dirname "$0")/x11_session.sh"
 
 app_dir="$e2e_work/Pictoclip folder"
 mkdir -p "$app_dir"
-cp "$1" "$app_dir/PictoClip"
+cp "$1" "$(dirname "$1")/pictoclip-keeper" "$app_dir/"
 ini="$app_dir/pictoclip.ini"
 start_x
 
@@ -33,7 +33,13 @@ panel_height() {
 drag_by_title_bar() {
     local grab_x=$((X + WIDTH / 2))
     [[ $wm == awesome ]] && grab_x=$((X + WIDTH / 4))
-    xdotool mousemove "$grab_x" $((Y - FRAME_TOP / 2)) mousedown 1
+    # On the screen, as a user's pointer: mutter moves a window only for
+    # its own input, not for the X input that XWayland is given, and takes
+    # the pointer's place from a motion, which a first jump there may not be.
+    local DISPLAY=$e2e_screen grab_y=$((Y - FRAME_TOP / 2))
+    xdotool mousemove $((grab_x + 1)) "$grab_y" mousemove "$grab_x" "$grab_y"
+    sleep 0.1
+    xdotool mousedown 1
     for step in 1 2 3 4 5 6 7 8 9 10; do
         xdotool mousemove_relative -- 10 5
         sleep 0.05
@@ -60,6 +66,29 @@ launch "$app_dir/PictoClip"
 check "frame left at the default" 300 $((X - FRAME_LEFT))
 check "frame top at the default" 300 $((Y - FRAME_TOP))
 check "window is top-most" yes "$(yes_no on_top "$win")"
+
+# Another program's window, clicked where it is not covered, is active and
+# stays below.
+active_window() {  # (xfwm4 adds a second id, of no window)
+    xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# \(0x[0-9a-f]*\).*/\1/p' | xargs printf '%d\n'
+}
+xmessage -geometry 300x200+350+350 -title "another program" "another program" &
+other_pid=$!
+own "$other_pid"
+wait_for 10 has_window "another program"
+other=$(window_named "another program")
+# (mutter takes a click as the pointer's only a moment after the motion.)
+click_other() {
+    DISPLAY=$e2e_screen xdotool mousemove 601 501 mousemove 600 500
+    sleep 0.2
+    DISPLAY=$e2e_screen xdotool click 1
+    [[ $(active_window) == "$other" ]]
+}
+wait_for 10 click_other
+check "another program's window clicked is active" "$other" "$(active_window)"
+check "window stays above it" yes "$(stacked_above "$win" "$other")"
+signal "$other_pid"
+wait_for 10 no_window "another program"
 
 click_at $((152 + 45)) $((155 + 4 + 16))  # btnCopy, nothing selected
 check_box "message box"
@@ -138,6 +167,20 @@ check "program ends after a clean close" yes "$(yes_no exited)"
 check "settings written beside the executable" \
     "$(printf %q $'[Form]\r\nLeft=300\r\nTop=300\r\n[Font]\r\nSize=24\r\n')" "$(file_bytes "$ini")"
 
+# The snippet stays pasteable once the program has ended, for X programs and,
+# in a Wayland session, for Wayland ones.
+launch "$app_dir/PictoClip"
+click_at $((8 + 16)) $((8 + 20))  # st1
+click_at $((152 + 45)) $((155 + 4 + 16))  # btnCopy
+snippet="<font style='font-size:24pt;font-family:Wingdings'>A</font>"
+check_soon "snippet copied" "$snippet" clipboard
+close_and_wait
+check "the snippet outlives the window" "$snippet" "$(clipboard)"
+if [[ -n ${WAYLAND_DISPLAY:-} ]]; then
+    check "the snippet outlives the window for Wayland programs" "$snippet" \
+        "$(wl-paste --no-newline 2>/dev/null)"
+fi
+
 # The stored place is the one the window comes back to, exactly: over five
 # starts and closes, at negative coordinates too, and after a drag by the
 # title bar.
@@ -150,7 +193,7 @@ for place in "300 300" "100 120" "-20 -10"; do
     read -r left top <<<"$place"
     expected="$left,$top"
     # These keep a window's frame on the screen, awesome's below its panel.
-    if [[ $left -lt 0 && $wm =~ ^(fluxbox|xfwm4|xfwm4-compositing|metacity)$ ]]; then
+    if [[ $left -lt 0 && $wm =~ ^(fluxbox|xfwm4|xfwm4-compositing|metacity|mutter)$ ]]; then
         expected="0,0"
     elif [[ $left -lt 0 && $wm == awesome ]]; then
         expected="0,$(panel_height)"

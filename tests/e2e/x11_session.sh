@@ -1,6 +1,7 @@
 # Sourced by the desktop tests: a private Xvfb on a free display with a
 # window manager (openbox, or the one $E2E_WM names: icewm, fluxbox, xfwm4,
-# xfwm4-compositing, awesome, metacity),
+# xfwm4-compositing, awesome, metacity; or mutter, GNOME's Wayland
+# compositor, whose XWayland the program then runs on),
 # both stopped (by process id) when the test exits, and small helpers.
 
 e2e_work=$(mktemp -d)
@@ -152,7 +153,9 @@ start_x() {
 start_session() {
     rm -f "$e2e_work/wm-ready"  # from an earlier session
     start_xvfb
+    e2e_screen=$DISPLAY
     local wm=${E2E_WM:-openbox}
+    [[ $wm != mutter ]] || { start_mutter; return; }
     case $wm in
         # openbox runs its startup command once it manages windows; its root
         # properties appear before that.
@@ -176,6 +179,28 @@ start_session() {
     own $wm_pid
     wait_for 20 eval 'wm_ready || ! alive $wm_pid'
     wm_ready
+}
+# mutter nested in a window that fills the Xvfb, which stays e2e_screen:
+# what the screen shows, and where keys go that mutter itself takes. Its
+# XWayland becomes DISPLAY, with the session's Wayland socket beside it.
+start_mutter() {
+    [[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || start_session_bus
+    export XDG_RUNTIME_DIR="$e2e_work/runtime"
+    mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+    local socket="pictoclip-test-$$" display
+    MUTTER_DEBUG_DUMMY_MODE_SPECS=1024x768 \
+        mutter --wayland --nested --wayland-display="$socket" >"$e2e_work/wm.log" 2>&1 &
+    wm_pid=$!
+    own $wm_pid
+    xwayland_display() { sed -n 's/.*Using public X11 display \(:[0-9]*\),.*/\1/p' "$e2e_work/wm.log"; }
+    wait_for 20 eval '[[ -n $(xwayland_display) ]] || ! alive $wm_pid'
+    display=$(xwayland_display)
+    [[ -n $display ]] || return 1
+    export DISPLAY=$display WAYLAND_DISPLAY=$socket
+    XAUTHORITY=$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -name '.mutter-Xwaylandauth.*' | head -n 1)
+    export XAUTHORITY
+    wait_for 20 eval 'wm_announced || ! alive $wm_pid'
+    wm_announced
 }
 wm_ready() {
     if [[ ${E2E_WM:-openbox} == openbox ]]; then
@@ -272,7 +297,7 @@ frame_centred() {  # frame_centred [TOLERANCE]
 # pixels' width, height, count and the way the arrow points ("up" where its
 # top row is its narrowest, "down" where its bottom row is).
 spinner_arrows() {  # spinner_arrows LEFT TOP WIDTH HEIGHT
-    import -window root -crop "$3x$4+$1+$2" -colorspace Gray -depth 8 txt:- 2>/dev/null |
+    DISPLAY=${e2e_screen:-$DISPLAY} import -window root -crop "$3x$4+$1+$2" -colorspace Gray -depth 8 txt:- 2>/dev/null |
         awk -F'[:(,]' -v w="$3" -v height="$4" -v half=$(($4 / 2)) '
             # Inside each half, clear of the button faces edges and of the
             # dark panel between and around them.
@@ -328,7 +353,7 @@ file_bytes() {
 
 # The colour of one screen pixel, as #RRGGBB.
 pixel() {
-    import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
+    DISPLAY=${e2e_screen:-$DISPLAY} import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
         grep -o '#[0-9A-F]\{6\}' | head -n 1
 }
 
@@ -363,6 +388,7 @@ close_request() {
     xdotool windowactivate --sync "$win" 2>/dev/null
     case ${E2E_WM:-openbox} in
         awesome) xdotool key --clearmodifiers super+shift+c ;;
+        mutter) DISPLAY=$e2e_screen xdotool key --clearmodifiers alt+F4 ;;
         *) xdotool key --clearmodifiers alt+F4 ;;
     esac
 }
