@@ -5,7 +5,9 @@
 // snippet pasteable after the window has closed.
 namespace clipboard_keeper {
 
-// Called as the program ends, while the application object still exists.
+// Called as the main window closes, while it still shows, and again as the
+// program ends, while the application object still exists (which then finds
+// nothing left to hand over after a close).
 // While the clipboard is still the program's own, hands its text to the
 // clipboard manager where one runs and confirms it within about a second;
 // otherwise the keeper program (pictoclip-keeper, beside this one) takes the

@@ -178,7 +178,7 @@ close_and_wait
 check "the snippet outlives the window" "$snippet" "$(clipboard)"
 if [[ -n ${WAYLAND_DISPLAY:-} ]]; then
     check "the snippet outlives the window for Wayland programs" "$snippet" \
-        "$(wl-paste --no-newline 2>/dev/null)"
+        "$(timeout 5 wl-paste --no-newline 2>/dev/null)"
 fi
 
 # The stored place is the one the window comes back to, exactly: over five
@@ -193,7 +193,7 @@ for place in "300 300" "100 120" "-20 -10"; do
     read -r left top <<<"$place"
     expected="$left,$top"
     # These keep a window's frame on the screen, awesome's below its panel.
-    if [[ $left -lt 0 && $wm =~ ^(fluxbox|xfwm4|xfwm4-compositing|metacity|mutter)$ ]]; then
+    if [[ $left -lt 0 && $wm =~ ^(fluxbox|xfwm4|xfwm4-compositing|metacity|mutter|kwin)$ ]]; then
         expected="0,0"
     elif [[ $left -lt 0 && $wm == awesome ]]; then
         expected="0,$(panel_height)"

@@ -1,7 +1,7 @@
 # Sourced by the desktop tests: a private Xvfb on a free display with a
 # window manager (openbox, or the one $E2E_WM names: icewm, fluxbox, xfwm4,
-# xfwm4-compositing, awesome, metacity; or mutter, GNOME's Wayland
-# compositor, whose XWayland the program then runs on),
+# xfwm4-compositing, awesome, metacity; or mutter or kwin, GNOME's and KDE's
+# Wayland compositors, on whose XWayland the program then runs),
 # both stopped (by process id) when the test exits, and small helpers.
 
 e2e_work=$(mktemp -d)
@@ -155,7 +155,10 @@ start_session() {
     start_xvfb
     e2e_screen=$DISPLAY
     local wm=${E2E_WM:-openbox}
-    [[ $wm != mutter ]] || { start_mutter; return; }
+    case $wm in
+        mutter) start_mutter; return ;;
+        kwin) start_kwin; return ;;
+    esac
     case $wm in
         # openbox runs its startup command once it manages windows; its root
         # properties appear before that.
@@ -199,6 +202,31 @@ start_mutter() {
     export DISPLAY=$display WAYLAND_DISPLAY=$socket
     XAUTHORITY=$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -name '.mutter-Xwaylandauth.*' | head -n 1)
     export XAUTHORITY
+    wait_for 20 eval 'wm_announced || ! alive $wm_pid'
+    wm_announced
+}
+# KWin nested as mutter is. Its XWayland display and authority are what it
+# gives a program it starts. (The installed binary holds a file capability
+# that a container may refuse to grant; a copy under the same name, which
+# its platform plugin looks for, holds none.)
+start_kwin() {
+    [[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || start_session_bus
+    export XDG_RUNTIME_DIR="$e2e_work/runtime"
+    mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$e2e_work/kwin"
+    cp /usr/bin/kwin_wayland "$e2e_work/kwin/"
+    local socket="pictoclip-test-$$" display authority
+    rm -f "$e2e_work/kwin-env"
+    "$e2e_work/kwin/kwin_wayland" --x11-display "$DISPLAY" --width 1024 --height 768 \
+        --xwayland --socket "$socket" \
+        "sh -c 'echo \"\$DISPLAY \${XAUTHORITY:-}\" >\"$e2e_work/kwin-env\"; exec sleep infinity'" \
+        >"$e2e_work/wm.log" 2>&1 &
+    wm_pid=$!
+    own $wm_pid
+    wait_for 20 eval 'test -s "$e2e_work/kwin-env" || ! alive $wm_pid'
+    read -r display authority <"$e2e_work/kwin-env" 2>/dev/null
+    [[ -n $display ]] || return 1
+    export DISPLAY=$display WAYLAND_DISPLAY=$socket
+    if [[ -n $authority ]]; then export XAUTHORITY=$authority; fi
     wait_for 20 eval 'wm_announced || ! alive $wm_pid'
     wm_announced
 }
@@ -388,7 +416,7 @@ close_request() {
     xdotool windowactivate --sync "$win" 2>/dev/null
     case ${E2E_WM:-openbox} in
         awesome) xdotool key --clearmodifiers super+shift+c ;;
-        mutter) DISPLAY=$e2e_screen xdotool key --clearmodifiers alt+F4 ;;
+        mutter | kwin) DISPLAY=$e2e_screen xdotool key --clearmodifiers alt+F4 ;;
         *) xdotool key --clearmodifiers alt+F4 ;;
     esac
 }
