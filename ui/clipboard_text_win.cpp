@@ -61,7 +61,12 @@ void setClipboardText(const QString &text, QWidget *owner)
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, ansi.size() + 1);
     if (!memory)
         throw std::runtime_error("Out of memory");
-    std::memcpy(GlobalLock(memory), ansi.c_str(), ansi.size() + 1);
+    void *bytes = GlobalLock(memory);
+    if (!bytes) {
+        GlobalFree(memory);
+        throw std::runtime_error("Cannot open clipboard");
+    }
+    std::memcpy(bytes, ansi.c_str(), ansi.size() + 1);
     GlobalUnlock(memory);
     try {
         // Opened for a window: wine lets two programs that open it for no
