@@ -29,7 +29,7 @@ test_packages=("${run_packages[@]}" libgtest-dev googletest clang clang-format l
                orca libglib2.0-bin x11-xserver-utils fontconfig strace libfuse3-dev fuse3 bindfs clang-tidy
                appstream man-db build-essential debhelper dpkg-dev lintian rsync mmdebstrap iproute2
                qt6-gtk-platformtheme
-               qt6-wayland mutter kwin-wayland kwin-style-breeze
+               qt6-wayland mutter kwin-wayland kwin-style-breeze sway
                g++-mingw-w64-x86-64-posix wine wine64 fonts-wine "${windows_test_packages[@]}")
 
 # The Debian package is built on Debian 12 (scripts/deb.sh): there with
