@@ -193,10 +193,12 @@ for place in "300 300" "100 120" "-20 -10"; do
     read -r left top <<<"$place"
     expected="$left,$top"
     # These keep a window's frame on the screen, awesome's below its panel.
-    if [[ $left -lt 0 && $wm =~ ^(fluxbox|xfwm4|xfwm4-compositing|metacity|mutter|kwin)$ ]]; then
+    if [[ $left -lt 0 && $wm =~ ^(fluxbox|xfwm4|xfwm4-compositing|metacity|mutter)$ ]]; then
         expected="0,0"
     elif [[ $left -lt 0 && $wm == awesome ]]; then
         expected="0,$(panel_height)"
+    elif [[ $left -lt 0 && $wm == kwin ]]; then
+        expected=  # where KWin puts it on the screen: its edge (5), its own choice (6)
     fi
     ini_at "$left" "$top" >/dev/null
     cp "$e2e_work/expected" "$ini"
@@ -204,6 +206,8 @@ for place in "300 300" "100 120" "-20 -10"; do
     for cycle in 1 2 3 4 5; do
         launch "$app_dir/PictoClip"
         places+=("$(frame_at)")
+        [[ -n $expected ]] ||
+            expected=$(awk -F, '{ print ($1 >= 0 && $2 >= 0 ? $0 : "off the screen") }' <<<"${places[0]}")
         close_and_wait
     done
     check "at ($left, $top): five starts stand at $expected" \

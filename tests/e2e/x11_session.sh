@@ -241,12 +241,14 @@ wm_ready() {
 # The visible window titled exactly $1, or nothing. (xdotool's own match
 # ignores case, which would take "PictoClip" for "Pictoclip".) A window of a
 # single pixel does not count: under wine the Windows program's taskbar
-# button has one, titled as its boxes are.
+# button has one, titled as its boxes are. Nor does a frame that mutter 48
+# draws as a window of its own frames client, titled as the window it holds.
 window_named() {
     local id
     for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
         if [[ $(xdotool getwindowname "$id" 2>/dev/null) == "$1" ]] &&
-            ! xwininfo -id "$id" 2>/dev/null | grep -q 'Width: 1$'; then
+            ! xwininfo -id "$id" 2>/dev/null | grep -q 'Width: 1$' &&
+            ! xprop -id "$id" WM_CLASS 2>/dev/null | grep -q '"mutter-x11-frames"'; then
             echo "$id"
             return
         fi
