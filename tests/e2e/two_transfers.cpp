@@ -60,8 +60,8 @@ public:
     // owner answers with a transfer in parts.
     bool ask(xcb_atom_t target, xcb_atom_t property)
     {
-        xcb_convert_selection(connection, window, intern(connection, "CLIPBOARD"), target,
-                              property, XCB_CURRENT_TIME);
+        xcb_convert_selection(connection, window, intern(connection, "CLIPBOARD"), target, property,
+                              XCB_CURRENT_TIME);
         xcb_flush(connection);
         const Event event = nextEvent(connection, XCB_SELECTION_NOTIFY);
         if (!event ||
