@@ -13,12 +13,12 @@
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QWidget>
-#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <iterator>
 #include <optional>
 
+#include "ui/accessibility_calls.h"
 #include "ui/accessible_text.h"
 
 namespace accessibility_guard {
@@ -28,39 +28,6 @@ namespace {
 // The bridge's connection and the subtree it serves every object under.
 const char kConnection[] = "a11y";
 const char kObjects[] = "/org/a11y/atspi/accessible";
-
-// What an introspection document declares: every method's in-argument
-// signature by "interface.method", and every property as "interface:name".
-QHash<QString, QString> declaredMembers(const QString &xml)
-{
-    QHash<QString, QString> signatures;
-    // The adaptor's document is a list of interfaces without a root element.
-    QXmlStreamReader reader(QLatin1String("<node>") + xml + QLatin1String("</node>"));
-    QString interface;
-    QString method;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement()) {
-            const QXmlStreamAttributes attributes = reader.attributes();
-            if (reader.name() == QLatin1String("interface")) {
-                interface = attributes.value(QLatin1String("name")).toString();
-            } else if (reader.name() == QLatin1String("method")) {
-                method = interface + u'.' + attributes.value(QLatin1String("name")).toString();
-                signatures.insert(method, QString());
-            } else if (reader.name() == QLatin1String("property")) {
-                signatures.insert(
-                    interface + u':' + attributes.value(QLatin1String("name")).toString(),
-                    QString());
-            } else if (reader.name() == QLatin1String("arg") && !method.isEmpty() &&
-                       attributes.value(QLatin1String("direction")) != QLatin1String("out")) {
-                signatures[method] += attributes.value(QLatin1String("type"));
-            }
-        } else if (reader.isEndElement() && reader.name() == QLatin1String("method")) {
-            method.clear();
-        }
-    }
-    return signatures;
-}
 
 // The accessible object a path of the bridge's names, or none.
 QAccessibleInterface *accessibleAt(const QString &path)
@@ -242,14 +209,22 @@ public:
     {
         if (answerTextCall(message, connection))
             return true;
-        if (takesArguments(message))
-            return bridge->handleMessage(message, connection);
-        if (message.interface() == QLatin1String("org.freedesktop.DBus.Properties") &&
-            message.member() == QLatin1String("GetAll")) {
-            connection.send(
-                message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.NotSupported"),
-                                         QStringLiteral("Ask for each property with Get")));
-            return true;
+        // Few objects differ in their interfaces, so few documents are parsed.
+        const QString xml = bridge->introspect(message.path());
+        auto declared = memberCache.constFind(xml);
+        if (declared == memberCache.cend())
+            declared = memberCache.insert(xml, declaredMembers(xml));
+        switch (judgeCall(*declared, {message.interface(), message.member(), message.signature(),
+                                      message.arguments()})) {
+            case Verdict::Pass:
+                return bridge->handleMessage(message, connection);
+            case Verdict::AskEachProperty:
+                connection.send(message.createErrorReply(
+                    QStringLiteral("org.freedesktop.DBus.Error.NotSupported"),
+                    QStringLiteral("Ask for each property with Get")));
+                return true;
+            case Verdict::WrongArguments:
+                break;
         }
         connection.send(message.createErrorReply(QDBusError::InvalidArgs,
                                                  QStringLiteral("Wrong arguments (%1) for %2")
@@ -258,39 +233,6 @@ public:
     }
 
 private:
-    bool takesArguments(const QDBusMessage &message)
-    {
-        const QString interface = message.interface();
-        const QString member = message.member();
-        const bool properties = interface == QLatin1String("org.freedesktop.DBus.Properties");
-        if (!properties && !interface.startsWith(QLatin1String("org.a11y.atspi.")))
-            return true;
-        // Few objects differ in their interfaces, so few documents are parsed.
-        const QString xml = bridge->introspect(message.path());
-        auto known = memberCache.constFind(xml);
-        if (known == memberCache.cend())
-            known = memberCache.insert(xml, declaredMembers(xml));
-        if (properties) {
-            // The adaptor serves Get and Set of "Name" as a method "GetName", so
-            // only a declared property may be named, or a method would run
-            // with the wrong arguments.
-            const bool getOrSet =
-                (member == QLatin1String("Get") && message.signature() == QLatin1String("ss")) ||
-                (member == QLatin1String("Set") && message.signature() == QLatin1String("ssv"));
-            const QList<QVariant> arguments = message.arguments();
-            return getOrSet &&
-                   known->contains(arguments.at(0).toString() + u':' + arguments.at(1).toString());
-        }
-        const auto declared = known->constFind(interface + u'.' + member);
-        if (declared != known->cend())
-            return message.signature() == *declared;
-        // Undeclared, the adaptor still serves every interface's methods on
-        // any object; of them only Accessible's GetInterfaces is safe, as it
-        // reads no argument.
-        return interface == QLatin1String("org.a11y.atspi.Accessible") &&
-               message.signature().isEmpty();
-    }
-
     QDBusVirtualObject *bridge;
     QHash<QString, QHash<QString, QString>> memberCache;
 };
