@@ -9,6 +9,7 @@
 
 #include "ui/accessible_text.h"
 #include "ui/notice.h"
+#include "ui/panel.h"
 #include "ui/size_edit.h"
 #include "ui/tile_widget.h"
 #include "ui/up_down.h"
@@ -212,21 +213,22 @@ public:
 // The roles a screen reader tells the windows apart by: a top-level
 // window of our own is a frame (Qt's default for a plain widget is a
 // filler), a panel a panel (not, as for any QFrame, a frame, which a
-// screen reader would take for the window).
+// screen reader would take for the window). Qt asks with the name of each
+// class of the object in turn, its own first: our classes are known by
+// type at the first ask, a plain window only once the ask reaches QWidget
+// (a window of a class Qt knows, such as a dialog, keeps Qt's role).
 QAccessibleInterface *accessibleRole(const QString &className, QObject *object)
 {
-    if (object && className == QLatin1String("Notice"))
-        return new NoticeAccessible(static_cast<Notice *>(object));
-    if (!object || !object->isWidgetType())
-        return nullptr;
-    auto *widget = static_cast<QWidget *>(object);
-    if (className == QLatin1String("TileWidget"))
-        return new TileAccessible(static_cast<TileWidget *>(widget));
-    if (className == QLatin1String("SizeEdit"))
-        return new SizeEditAccessible(static_cast<SizeEdit *>(widget));
-    if (className == QLatin1String("Panel"))
-        return new QAccessibleWidget(widget, QAccessible::Pane);
-    if (className == QLatin1String("QWidget") && widget->isWindow())
+    if (auto *notice = qobject_cast<Notice *>(object))
+        return new NoticeAccessible(notice);
+    if (auto *tile = qobject_cast<TileWidget *>(object))
+        return new TileAccessible(tile);
+    if (auto *edit = qobject_cast<SizeEdit *>(object))
+        return new SizeEditAccessible(edit);
+    if (auto *panel = qobject_cast<Panel *>(object))
+        return new QAccessibleWidget(panel, QAccessible::Pane);
+    auto *widget = qobject_cast<QWidget *>(object);
+    if (widget && widget->isWindow() && className == QLatin1String("QWidget"))
         return new QAccessibleWidget(widget, QAccessible::Window);
     return nullptr;
 }

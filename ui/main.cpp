@@ -21,6 +21,7 @@
 #include "ui/help.h"
 #include "ui/label.h"
 #include "ui/messages.h"
+#include "ui/notice.h"
 #include "ui/palette_color.h"
 #include "ui/panel.h"
 #include "ui/picture_button.h"
@@ -77,7 +78,15 @@ void TfmMain::createTiles(const Scaling &scale)
                 .arg(qt_text::fromUtf8(tile.fontFamily), qt_text::fromCaption(tile.caption)));
         connect(widget, &TileWidget::clicked, this,
                 [this, widget] { runGuarded(this, [&] { st1Click(widget); }); });
+        connect(widget, &TileWidget::picked, this, [this, widget] { tellPicked(widget); });
     }
+}
+
+void TfmMain::tellPicked(const TileWidget *tile)
+{
+    if (!pickNotice)
+        pickNotice = new Notice(this);
+    pickNotice->tell(tr("%1 picked").arg(tile->accessibleName()));
 }
 
 void TfmMain::createBottomBar(const Scaling &scale)

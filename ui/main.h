@@ -7,6 +7,7 @@
 #include "settings/settings.h"
 
 class QLabel;
+class Notice;
 class Panel;
 class PictureButton;
 class Scaling;
@@ -47,10 +48,13 @@ protected:
 private:
     void createTiles(const Scaling &scale);
     void createBottomBar(const Scaling &scale);
+    // Tells assistive technology of the pick, which moves no focus.
+    void tellPicked(const TileWidget *tile);
     void FormCreate();
     void FormClose();
 
     TileWidget *SelectedSymbol = nullptr;
+    Notice *pickNotice = nullptr;  // made at the first pick
 
     Panel *Panel1 = nullptr;
     Panel *Panel2 = nullptr;

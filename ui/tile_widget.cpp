@@ -7,7 +7,6 @@
 
 #include "core/palette.h"
 #include "ui/fonts.h"
-#include "ui/notice.h"
 #include "ui/qt_text.h"
 
 TileWidget::TileWidget(const pictoclip::SymbolTile &tile, int points, QWidget *parent)
@@ -44,12 +43,8 @@ void TileWidget::setFaceColor(const QColor &color)
         changed.checked = true;
         QAccessibleStateChangeEvent event(this, changed);
         QAccessible::updateAccessibility(&event);
-        if (isSelected()) {
-            auto *notice = window()->findChild<Notice *>(QString(), Qt::FindDirectChildrenOnly);
-            if (!notice)
-                notice = new Notice(window());
-            notice->tell(tr("%1 picked").arg(accessibleName()));
-        }
+        if (isSelected())
+            emit picked();
     }
 }
 

@@ -30,6 +30,8 @@ public:
 
 signals:
     void clicked();
+    // Its face has turned the selected colour.
+    void picked();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
