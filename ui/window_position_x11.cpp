@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "ui/device_pixels.h"
+#include "ui/placement_rules.h"
 
 namespace {
 
@@ -138,8 +139,12 @@ xcb_connection_t *x11Connection(const QWidget *window)
 // The frame's offset from the client learned at a showing: a dynamic
 // property of the window.
 constexpr char kLearnedExtents[] = "pictoclipFrameExtents";
-// A frame's left and top are borders and a title bar, never more.
-constexpr int kMostExtent = 128;
+
+std::optional<QPoint> learnedOffset(const QWidget *window)
+{
+    const QVariant learned = window->property(kLearnedExtents);
+    return learned.isValid() ? std::optional(learned.toPoint()) : std::nullopt;
+}
 
 }  // namespace
 
@@ -198,12 +203,10 @@ public:
     // (weston's may take longer than the user takes to close it).
     std::optional<QPoint> awaitedPlace() const
     {
-        if (anchor_ != Anchor::Frame || movedSincePaint_ || frameMoveSeen_ ||
-            window_->property(kLearnedExtents).isValid())
-            return std::nullopt;
-        if (painted_ && std::chrono::steady_clock::now() - paintedAt_ > kSettling)
-            return std::nullopt;
-        return placed_;
+        return placement::awaitedPlace(
+            anchor_, placed_,
+            {painted_, std::chrono::steady_clock::now() - paintedAt_, movedSincePaint_,
+             frameMoveSeen_, learnedOffset(window_).has_value()});
     }
 
     static const FirstShowing *of(const QWidget *window)
@@ -249,7 +252,7 @@ private:
     // it settles the window.
     void moved()
     {
-        if (std::chrono::steady_clock::now() - paintedAt_ > kSettling)
+        if (std::chrono::steady_clock::now() - paintedAt_ > placement::kSettling)
             done();
         else
             check(false);
@@ -265,8 +268,8 @@ private:
             const std::optional<QPoint> clientAt = rootPosition(connection, client);
             const std::optional<QPoint> frameNow = rootPosition(connection, frame_);
             if (clientAt && frameNow)
-                learn(connection, X11Place{frameAt_ + (*clientAt - *frameNow), std::nullopt},
-                      false);
+                learn({placed_, frameAt_ + (*clientAt - *frameNow), std::nullopt, false,
+                       std::nullopt});
         }
         done();
     }
@@ -287,13 +290,23 @@ private:
             const bool announces = announcesExtents(connection);
             if (first && !announces)
                 watchFrame(connection);
-            if (const auto place = x11Place(connection, xcb_window_t(window_->winId()))) {
+            const xcb_window_t client = xcb_window_t(window_->winId());
+            if (const auto place = x11Place(connection, client)) {
                 if (!first && buttonHeld(connection))
                     return done();
-                learn(connection, *place, announces);
-                if (keep_ && !first && announces && place->extents && misplaced(*place) &&
-                    ++putBacks_ <= kMostPutBacks)
-                    putBack(*place);
+                placement::Look look{placed_, place->client, place->extents, announces,
+                                     std::nullopt};
+                if (announces)
+                    look.frame = rootPosition(connection, topLevelOf(connection, client));
+                learn(look);
+                const QPoint offset = placement::knownOffset(learnedOffset(window_), look);
+                if (const std::optional<QPoint> target =
+                        placement::putBack(anchor_, look, offset, {keep_, first, putBacks_})) {
+                    ++putBacks_;
+                    // By the client's geometry, which Qt sends as it is,
+                    // whatever it makes of the frame.
+                    window_->setGeometry(QRect(toLogical(window_, *target), window_->size()));
+                }
                 return;
             }
         }
@@ -307,57 +320,13 @@ private:
         deleteLater();
     }
 
-    QPoint extentsOf(const X11Place &place) const
+    void learn(const placement::Look &look)
     {
-        if (const QVariant learned = window_->property(kLearnedExtents); learned.isValid())
-            return learned.toPoint();
-        return place.extents.value_or(QPoint());
-    }
-
-    // The frame's offset is where the client landed less where the frame
-    // was put, where the window manager announces no extents (within a
-    // frame's size: a window put further off was moved). Where it announces
-    // them, they may count an invisible shadow as frame while the visible
-    // frame is put where asked (weston 14's do): a window that lands nearer
-    // than they say, once its frame stands as they say, tells the offset
-    // that counts. One that lands further off was moved (kept on the
-    // screen, say), and tells nothing.
-    void learn(xcb_connection_t *connection, const X11Place &place, bool announces)
-    {
-        const QPoint offset = place.client - placed_;
-        if (anchor_ != Anchor::Frame || offset.x() < 0 || offset.y() < 0)
-            return;
-        if (!announces) {
-            if (offset.x() <= kMostExtent && offset.y() <= kMostExtent)
-                window_->setProperty(kLearnedExtents, offset);
-            return;
-        }
-        const std::optional<QPoint> extents = place.extents;
-        if (!extents || offset.x() > extents->x() || offset.y() > extents->y())
-            return;
-        const xcb_window_t client = xcb_window_t(window_->winId());
-        const std::optional<QPoint> frame =
-            rootPosition(connection, topLevelOf(connection, client));
-        if (!frame || place.client - *frame != *extents)
-            return;  // not framed as announced yet
-        window_->setProperty(kLearnedExtents, offset == *extents ? QVariant() : QVariant(offset));
-    }
-
-    QPoint clientTarget(const X11Place &place) const
-    {
-        return anchor_ == Anchor::Frame ? placed_ + extentsOf(place) : placed_;
-    }
-
-    bool misplaced(const X11Place &place) const
-    {
-        return (place.client - clientTarget(place)).manhattanLength() > 1;
-    }
-
-    // By the client's geometry, which Qt sends as it is, whatever it makes
-    // of the frame.
-    void putBack(const X11Place &place)
-    {
-        window_->setGeometry(QRect(toLogical(window_, clientTarget(place)), window_->size()));
+        const placement::Lesson lesson = placement::learn(anchor_, look);
+        if (lesson.kind == placement::Lesson::Offset)
+            window_->setProperty(kLearnedExtents, lesson.offset);
+        else if (lesson.kind == placement::Lesson::AsAnnounced)
+            window_->setProperty(kLearnedExtents, QVariant());
     }
 
     // Has the X server report the moves of the window manager's frame
@@ -389,9 +358,6 @@ private:
     }
 
     static constexpr char kName[] = "pictoclipFirstShowing";
-    // How long after its first paint a move is the window manager's placement.
-    static constexpr std::chrono::milliseconds kSettling{500};
-    static constexpr int kMostPutBacks = 3;
     QWidget *window_;
     QPoint placed_;
     Anchor anchor_;

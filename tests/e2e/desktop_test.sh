@@ -15,7 +15,7 @@ start_x
 tile_face() {  # colour near the bottom-left inside a tile at design LEFT TOP
     pixel $(at $(($1 + 4)) $(($2 + 37)))
 }
-clipboard() { xclip -o -selection clipboard 2>/dev/null; }
+clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
 first_tile_red() { yes_no test "$(tile_face 8 8)" == "#FF0000"; }
 # Whether WINDOW's frame has left the place FRAME_X FRAME_Y; reads its geometry.
 frame_moved() {  # frame_moved WINDOW FRAME_X FRAME_Y

@@ -415,7 +415,8 @@ click_at() {
 exited() { ! alive "$app_pid"; }
 # The window manager's key for closing the active window.
 close_request() {
-    xdotool windowactivate --sync "$win" 2>/dev/null
+    # (--sync waits for as long as the window manager keeps it inactive.)
+    timeout 5 xdotool windowactivate --sync "$win" 2>/dev/null
     case ${E2E_WM:-openbox} in
         awesome) xdotool key --clearmodifiers super+shift+c ;;
         mutter | kwin) DISPLAY=$e2e_screen xdotool key --clearmodifiers alt+F4 ;;
