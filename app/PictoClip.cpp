@@ -86,12 +86,9 @@ int main(int argc, char *argv[])
     TfmMain fmMain(pictoclip::LocateSettings(pictoclip::ExecutablePath()));
     const TaskbarButton taskbarButton(&fmMain);
 
-    // Handed over as the window closes, while it still shows: KWin 5 passes
-    // an X program's clipboard on to Wayland programs only while an X
-    // window is active.
-    QObject::connect(&fmMain, &TfmMain::closed, &clipboard_keeper::handOver);
+    QObject::connect(&fmMain, &TfmMain::closed, &clipboard_keeper::handOverAsTheWindowCloses);
     showAsRequested(&fmMain, pictoclip::LauncherShowRequest());
     const int status = app.exec();
-    clipboard_keeper::handOver();  // for an end without the close
+    clipboard_keeper::handOver();
     return status;
 }

@@ -328,4 +328,10 @@ void handOver()
         awaitLoss(clipboard);
 }
 
+void handOverAsTheWindowCloses()
+{
+    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+        handOver();
+}
+
 }  // namespace clipboard_keeper

@@ -145,6 +145,10 @@ start_x() {
         echo "${E2E_WM:-openbox} did not start (attempt $attempt); Xvfb on $DISPLAY" \
             "$(alive "$xvfb_pid" && echo runs || echo has ended):"
         cat "$e2e_work/xvfb.log" "$e2e_work/wm.log"
+        # Who else listens on that display's sockets.
+        ss -xlp 2>/dev/null | grep -E "X11-unix/X${DISPLAY#:}( |$)"
+        ls -la "/tmp/.X11-unix/X${DISPLAY#:}" "/tmp/.X${DISPLAY#:}-lock" 2>&1
+        xdpyinfo >/dev/null
         stop_owned "$wm_pid"
         stop_owned "$xvfb_pid"
     done
