@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/lock_wait.h"
 #include "settings/splice.h"
 
 namespace pictoclip {
@@ -36,10 +37,6 @@ std::optional<std::string> ReadFileBytes(const std::filesystem::path &path);
 // ReadFileBytes, but a file that another program holds for now (a lease on
 // Linux, a sharing violation on Windows) is waited for, up to ten seconds.
 std::optional<std::string> ReadFileBytesOnceFree(const std::filesystem::path &path);
-
-// Called every few milliseconds while a write waits for another copy of the
-// program to finish its own, so that a window can go on painting meanwhile.
-using LockWait = std::function<void()>;
 
 // Makes `path` hold exactly `content`, or leaves it as it was and throws
 // SettingsError "Unable to write to <full path>". A symbolic link is followed

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "settings/file_io.h"
+#include "settings/lock_wait.h"
 #include "settings/settings_place.h"
 
 namespace pictoclip {
