@@ -84,8 +84,9 @@ int main(int argc, char *argv[])
 
     // The About window is built by the main window when it is first asked for.
     TfmMain fmMain(pictoclip::LocateSettings(pictoclip::ExecutablePath()));
-    const TaskbarButton taskbarButton(&fmMain);
-
+    TaskbarButton taskbarButton(&fmMain);
+    QObject::connect(&fmMain, &TfmMain::closed,
+                     [&taskbarButton] { taskbarButton.mainWindowClosed(); });
     QObject::connect(&fmMain, &TfmMain::closed, &clipboard_keeper::handOverAsTheWindowCloses);
     showAsRequested(&fmMain, pictoclip::LauncherShowRequest());
     const int status = app.exec();

@@ -6,7 +6,6 @@
 #include <memory>
 
 class QWidget;
-class TfmMain;
 class TaskbarButtonWindow;
 
 // The program's taskbar button. On Windows it belongs to a window of no size
@@ -20,8 +19,13 @@ class TaskbarButtonWindow;
 // program, and this does nothing.
 class TaskbarButton {
 public:
-    explicit TaskbarButton(TfmMain *mainWindow);
+    explicit TaskbarButton(QWidget *mainWindow);
     ~TaskbarButton();
+
+    // The main window's close went through: the program ends once the
+    // window has gone (Qt would not end it while the button's window stays).
+    void mainWindowClosed();
+
     TaskbarButton(const TaskbarButton &) = delete;
     TaskbarButton &operator=(const TaskbarButton &) = delete;
 

@@ -8,7 +8,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "ui/main.h"
 #include "ui/messages.h"
 
 #include <windows.h>
@@ -33,7 +32,7 @@ BOOL CALLBACK addMonitor(HMONITOR, HDC, LPRECT rect, LPARAM monitors)
 // size at all, yet with a button and a system menu.
 class TaskbarButtonWindow : public QWindow {
 public:
-    explicit TaskbarButtonWindow(TfmMain *mainWindow) : mainWindow_(mainWindow)
+    explicit TaskbarButtonWindow(QWidget *mainWindow) : mainWindow_(mainWindow)
     {
         setTitle(applicationTitle());
         setIcon(mainWindow->windowIcon());
@@ -47,22 +46,26 @@ public:
         followMainWindow();
         mainWindow->installEventFilter(this);
         ShowWindow(handle(), SW_SHOWNA);
-        // Qt ends the program when its last window without an owner closes,
-        // and this one stays: the main window's close ends the program, once
-        // it has gone through and the window is hidden.
-        QObject::connect(
-            mainWindow, &TfmMain::closed, this,
-            [this] {
-                letGoOfMainWindow();
-                QCoreApplication::quit();
-            },
-            Qt::QueuedConnection);
     }
     ~TaskbarButtonWindow() override { letGoOfMainWindow(); }
 
     // Minimises the program to its button without activating it, once the
     // main window is shown.
     void minimize() { ShowWindow(handle(), SW_SHOWMINNOACTIVE); }
+
+    // Qt ends the program when its last window without an owner closes, and
+    // this one stays: the main window's close ends the program, once it has
+    // gone through and the window is hidden.
+    void endWithTheMainWindow()
+    {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                letGoOfMainWindow();
+                QCoreApplication::quit();
+            },
+            Qt::QueuedConnection);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -168,15 +171,20 @@ private:
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
     }
 
-    QPointer<TfmMain> mainWindow_;
+    QPointer<QWidget> mainWindow_;
 };
 
-TaskbarButton::TaskbarButton(TfmMain *mainWindow)
+TaskbarButton::TaskbarButton(QWidget *mainWindow)
     : window_(std::make_unique<TaskbarButtonWindow>(mainWindow))
 {
 }
 
 TaskbarButton::~TaskbarButton() = default;
+
+void TaskbarButton::mainWindowClosed()
+{
+    window_->endWithTheMainWindow();
+}
 
 void showMinimizedToTaskbarButton(QWidget *mainWindow)
 {

@@ -5,9 +5,12 @@
 // The main window has its own button here.
 class TaskbarButtonWindow {};
 
-TaskbarButton::TaskbarButton(TfmMain *) {}
+TaskbarButton::TaskbarButton(QWidget *) {}
 
 TaskbarButton::~TaskbarButton() = default;
+
+// Qt ends the program with its last window.
+void TaskbarButton::mainWindowClosed() {}
 
 void showMinimizedToTaskbarButton(QWidget *mainWindow)
 {

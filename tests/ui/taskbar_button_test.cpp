@@ -122,7 +122,7 @@ protected:
 
     ScopedTempDir dir;
     TfmMain window{dir / "pictoclip.ini"};
-    const TaskbarButton taskbarButton{&window};
+    TaskbarButton taskbarButton{&window};
     HWND main = reinterpret_cast<HWND>(window.winId());
     // The button's window, as Windows knows it once the main window is shown.
     HWND button() const { return GetWindow(main, GW_OWNER); }
