@@ -18,6 +18,7 @@ ini="$app_dir/pictoclip.ini"
 delete_window=$2
 
 start_xvfb
+lock_xvfb_display
 outer=$DISPLAY
 export XDG_RUNTIME_DIR="$e2e_work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"

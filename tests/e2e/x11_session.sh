@@ -45,6 +45,7 @@ stop_owned() {  # stop_owned PID: its children first, such as the services a bus
     return 0
 }
 
+e2e_locks=()  # display lock files the test wrote
 e2e_cleanup() {
     local i pid
     for ((i = ${#e2e_owned[@]} - 1; i >= 0; i--)); do
@@ -53,6 +54,7 @@ e2e_cleanup() {
     for pid in "${e2e_owned[@]}"; do
         wait "$pid" 2>/dev/null || true
     done
+    rm -f "${e2e_locks[@]}"
     rm -rf "$e2e_work"
 }
 trap e2e_cleanup EXIT
@@ -134,6 +136,15 @@ start_xvfb() {
     own $xvfb_pid
     wait_for 20 test -s "$e2e_work/display" || { echo "Xvfb did not start"; exit 1; }
     export DISPLAY=":$(head -n 1 "$e2e_work/display")"
+}
+
+# Writes the X lock file of the Xvfb's display, which an Xvfb given a free
+# display by -displayfd does not: weston 10 picks its XWayland display by
+# lock files alone and, finding a display's socket taken, serves it all the
+# same, so that its X programs would reach the Xvfb instead.
+lock_xvfb_display() {
+    local lock="/tmp/.X${DISPLAY#:}-lock"
+    (set -o noclobber; printf '%10d\n' "$xvfb_pid" >"$lock") 2>/dev/null && e2e_locks+=("$lock")
 }
 
 # An Xvfb with a window manager. A session whose window manager did not come
