@@ -230,4 +230,26 @@ launch "$app_dir/PictoClip"
 check "the window comes back where it was dragged" "$dragged" "$(frame_at)"
 close_and_wait
 
+# Natively on Wayland (no X display there) no program can tell where its
+# window stands: the close keeps the stored place and stores the size.
+if [[ -n ${WAYLAND_DISPLAY:-} ]]; then
+    printf '[Form]\r\nLeft=100\r\nTop=120\r\n' >"$ini"
+    screen_digest() { DISPLAY=$e2e_screen import -window root rgb:- 2>/dev/null | md5sum; }
+    before=$(screen_digest)
+    (cd / && exec env -u DISPLAY QT_QPA_PLATFORM=wayland "$app_dir/PictoClip") \
+        >>"$e2e_work/app.log" 2>&1 &
+    app_pid=$!
+    own "$app_pid"
+    wait_for 20 eval '[[ $(screen_digest) != "$before" ]]'
+    # Asked again while it runs: the compositor may not yet have given it
+    # the focus that the close key goes to.
+    for try in 1 2 3; do
+        DISPLAY=$e2e_screen xdotool key --clearmodifiers alt+F4
+        wait_for 5 exited && break
+    done
+    check "natively on Wayland: the program ends" yes "$(yes_no exited)"
+    check "natively on Wayland: the place stays stored, the size is stored" \
+        "$(printf %q $'[Form]\r\nLeft=100\r\nTop=120\r\n[Font]\r\nSize=20\r\n')" "$(file_bytes "$ini")"
+fi
+
 finish
