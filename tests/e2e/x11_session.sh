@@ -179,7 +179,14 @@ start_session() {
         # properties appear before that.
         openbox) openbox --startup "touch '$e2e_work/wm-ready'" ;;
         icewm) icewm ;;
-        fluxbox) fluxbox ;;
+        # With no background: its style's wallpaper is set by fbsetbg, which
+        # here fails and says so in a window of its own, shown (on a busy
+        # machine) well after fluxbox is up, where it takes the test's keys.
+        fluxbox)
+            mkdir -p "$HOME/.fluxbox"
+            echo 'background: none' >"$HOME/.fluxbox/overlay"
+            fluxbox
+            ;;
         # Its settings come from xfconfd, over a session bus.
         xfwm4 | xfwm4-compositing)
             [[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || start_session_bus
