@@ -279,18 +279,21 @@ window_named() {
 
 has_window() { [[ -n $(window_named "$1") ]]; }
 no_window() { [[ -z $(window_named "$1") ]]; }
-on_top() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
+on_top() { [[ -n $1 ]] && xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
 # "yes" when two numbers differ by at most one.
 near() { (($1 - $2 <= 1 && $2 - $1 <= 1)) && echo yes || echo no; }
 # "yes" or "no" for whether COMMAND succeeds.
 yes_no() { "$@" && echo yes || echo no; }
 
-has_frame() { xprop -id "$1" _NET_FRAME_EXTENTS | grep -q =; }
+# These take a window that was found, and fail on none: xwininfo given an
+# empty id would wait for the user to click a window.
+has_frame() { [[ -n $1 ]] && xprop -id "$1" _NET_FRAME_EXTENTS | grep -q =; }
 
 # The child of the root window that holds window $1: the window manager's
 # frame, or the window itself where it is not reparented.
 top_level() {
     local window=$1 parent root
+    [[ -n $window ]] || return 1
     root=$(xwininfo -root | awk '/Window id:/ { print $4 }')
     while parent=$(xwininfo -tree -id "$window" | awk '/Parent window id:/ { print $4 }') &&
         [[ -n $parent && $(($parent)) != $(($root)) ]]; do
@@ -302,8 +305,7 @@ top_level() {
 # the root's children from the top).
 stacked_above() {
     local upper lower
-    upper=$(top_level "$1")
-    lower=$(top_level "$2")
+    upper=$(top_level "$1") && lower=$(top_level "$2") || { echo no; return; }
     xwininfo -root -children | awk '/^ +0x/ { print $1 }' | while read -r id; do
         case $(($id)) in
             "$upper") echo yes; break ;;
@@ -313,6 +315,7 @@ stacked_above() {
 }
 # The window that window $1 is transient for, or 0.
 transient_for() {
+    [[ -n $1 ]] || { echo 0; return; }
     xprop -id "$1" WM_TRANSIENT_FOR | awk '/window id/ { print $NF; f = 1 } END { if (!f) print 0 }' |
         xargs printf '%d\n'
 }
@@ -322,6 +325,8 @@ transient_for() {
 # window. (xdotool's
 # getwindowgeometry counts the frame twice for a reparented window.)
 read_geometry() {
+    X= Y= WIDTH= HEIGHT= FRAME_LEFT= FRAME_RIGHT= FRAME_TOP= FRAME_BOTTOM=
+    [[ -n $1 ]] || return 1
     wait_for 10 has_frame "$1"
     local info extents
     info=$(xwininfo -id "$1")
