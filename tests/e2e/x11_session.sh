@@ -236,16 +236,18 @@ start_kwin() {
     export XDG_RUNTIME_DIR="$e2e_work/runtime"
     mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$e2e_work/kwin"
     cp /usr/bin/kwin_wayland "$e2e_work/kwin/"
-    local socket="pictoclip-test-$$" display authority
+    local socket="pictoclip-test-$$" started display authority
     rm -f "$e2e_work/kwin-env"
     "$e2e_work/kwin/kwin_wayland" --x11-display "$DISPLAY" --width 1024 --height 768 \
         --xwayland --socket "$socket" \
-        "sh -c 'echo \"\$DISPLAY \${XAUTHORITY:-}\" >\"$e2e_work/kwin-env\"; exec sleep infinity'" \
+        "sh -c 'echo \"\$\$ \$DISPLAY \${XAUTHORITY:-}\" >\"$e2e_work/kwin-env\"; exec sleep infinity'" \
         >"$e2e_work/wm.log" 2>&1 &
     wm_pid=$!
     own $wm_pid
     wait_for 20 eval 'test -s "$e2e_work/kwin-env" || ! alive $wm_pid'
-    read -r display authority <"$e2e_work/kwin-env" 2>/dev/null
+    # (KWin starts the command detached: it outlives KWin unless stopped.)
+    read -r started display authority <"$e2e_work/kwin-env" 2>/dev/null
+    [[ -z $started ]] || own "$started"
     [[ -n $display ]] || return 1
     export DISPLAY=$display WAYLAND_DISPLAY=$socket
     if [[ -n $authority ]]; then export XAUTHORITY=$authority; fi
