@@ -59,6 +59,46 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 
+# The processes below process $1, but for those below process $2.
+descendants() {  # descendants PID EXCEPT
+    ps -e -o pid=,ppid= | awk -v top="$1" -v except="$2" '
+        { parent[$1] = $2 }
+        END {
+            for (p in parent) {
+                q = p
+                while (q != top && q != except && q in parent && q > 1) q = parent[q]
+                if (q == top && p != top) print p
+            }
+        }'
+}
+# Killed at its time limit, a test would say nothing of where it stood and
+# leave its X server and window manager running. So, E2E_TIME_LIMIT seconds
+# after its start (set a little below ctest's limit), a test still running
+# shows its processes and the logs of its session, and ends through its
+# cleanup: what it waits on is killed, then the test itself.
+e2e_watchdog() {
+    local test_shell=$$ watchdog=$BASHPID processes
+    { sleep "$E2E_TIME_LIMIT"; } 2>/dev/null || return  # (or stopped by the cleanup)
+    processes=$(descendants "$test_shell" "$watchdog" | paste -sd,)
+    echo "TIMED OUT: still running after $E2E_TIME_LIMIT s, with these processes:"
+    [[ -z $processes ]] || ps -o pid,stat,etime,wchan:22,args -p "$processes"
+    local log
+    for log in "$e2e_work"/*.log; do
+        [[ -s $log ]] || continue
+        echo "--- the end of $(basename "$log"):"
+        tail -n 20 "$log"
+    done
+    kill -TERM "$test_shell"
+    # shellcheck disable=SC2046
+    kill -KILL $(descendants "$test_shell" "$watchdog") 2>/dev/null
+}
+if [[ -n ${E2E_TIME_LIMIT:-} ]]; then
+    trap 'exit 124' TERM
+    e2e_watchdog &
+    own $!
+    unset E2E_TIME_LIMIT  # one watchdog, not one more in each test this one runs
+fi
+
 failures=0
 passes=0
 check() {  # check DESCRIPTION EXPECTED ACTUAL
@@ -416,12 +456,29 @@ pixel() {
         grep -o '#[0-9A-F]\{6\}' | head -n 1
 }
 
+# Whether the session's X server and window manager still run; shown with
+# their logs where not, since every wait after that would only run out.
+session_running() {
+    local server=${xvfb_pid:-} manager=${wm_pid:-}
+    if [[ -n $server ]] && ! alive "$server"; then
+        echo "the X server has ended; its log:"
+        cat "$e2e_work/xvfb.log"
+        return 1
+    fi
+    if [[ -n $manager ]] && ! alive "$manager"; then
+        echo "the window manager (${E2E_WM:-openbox}) has ended; its log:"
+        cat "$e2e_work/wm.log"
+        return 1
+    fi
+}
+
 # Starts PictoClip (COMMAND [ARGUMENT...], from /, its output in app.log) and
 # waits until its window is framed (for at most e2e_launch_seconds, 20 by
 # default). Sets app_pid, win, main_x, main_y, ratio
 # (screen pixels per design pixel) and, through read_geometry, X Y WIDTH
 # HEIGHT FRAME_LEFT FRAME_TOP.
 launch() {
+    session_running || exit 1
     (cd / && exec "$@") >>"$e2e_work/app.log" 2>&1 &
     app_pid=$!
     own "$app_pid"
