@@ -160,7 +160,26 @@ make_root
 
 run=$(mktemp -d "$store/run.XXXXXX")
 merged="$run/merged"
+# What still runs in the root once the command has ended (a test's X server
+# after the test was killed at its time limit, say) would run on for good
+# and keep the root's mounts busy.
+stop_leftovers() {
+    local try link pid found
+    for try in 1 2 3 4 5 6 7 8 9 10; do
+        found=
+        for link in /proc/[0-9]*/root; do
+            [[ $(readlink "$link" 2>/dev/null) == "$merged" ]] || continue
+            pid=${link#/proc/}
+            pid=${pid%/root}
+            [[ $try != 1 ]] || echo "stopping what still runs in the root: $pid $(cat "/proc/$pid/comm" 2>/dev/null)" >&2
+            kill -KILL "$pid" 2>/dev/null && found=yes
+        done
+        [[ -n $found ]] || return 0
+        sleep 0.2
+    done
+}
 leave() {
+    stop_leftovers
     if mountpoint -q "$merged"; then
         umount -R "$merged" || umount -R -l "$merged" || true
     fi
