@@ -4,64 +4,65 @@
 #include <cstddef>
 #include <string_view>
 
+#include "core/layout.h"
+
 namespace pictoclip {
 
-// One palette entry. Geometry is in pixels at 120 pixels per inch; the
-// character height is the cell height without internal leading.
+// One palette entry, standing on a cell of the grid (core/layout.h). The
+// character height is in pixels at 120 pixels per inch, the cell height
+// without internal leading.
 struct SymbolTile {
     std::string_view controlName;
     char caption;  // one Windows-1252 byte; selects the glyph in the tile's font
     std::string_view fontFamily;
     int height;
     std::string_view htmlText;  // only the Symbol tile has one
-    int left;
-    int top;
+    int row;
+    int column;
     char32_t symbol;              // what the glyph stands for in Unicode
     std::string_view symbolName;  // its Unicode name, in readable case
 };
 
-inline constexpr int kTileWidth = 33;
-inline constexpr int kTileHeight = 41;
+// Where a tile stands on the palette panel.
+constexpr layout::Rect TileRect(const SymbolTile &tile)
+{
+    return layout::TileCell(tile.row, tile.column);
+}
 
 // In creation order, which is also the order of the palette panel's children.
 inline constexpr std::array<SymbolTile, 18> kPalette = {{
-    {"st1", 'A', "Wingdings", 30, "", 8, 8, U'\u270C', "Victory hand"},
-    {"st2", 'C', "Wingdings", 30, "", 48, 8, U'\U0001F44D', "Thumbs up sign"},
-    {"st3", 'D', "Wingdings", 30, "", 88, 8, U'\U0001F44E', "Thumbs down sign"},
-    {"StaticText1", 'I', "Wingdings", 30, "", 128, 8, U'\U0001F590',
+    {"st1", 'A', "Wingdings", 30, "", 0, 0, U'\u270C', "Victory hand"},
+    {"st2", 'C', "Wingdings", 30, "", 0, 1, U'\U0001F44D', "Thumbs up sign"},
+    {"st3", 'D', "Wingdings", 30, "", 0, 2, U'\U0001F44E', "Thumbs down sign"},
+    {"StaticText1", 'I', "Wingdings", 30, "", 0, 3, U'\U0001F590',
      "Raised hand with fingers splayed"},
-    {"StaticText2", 'N', "Wingdings", 30, "", 168, 8, U'\U0001F571', "Black skull and crossbones"},
-    {"StaticText3", 'M', "Wingdings", 30, "", 208, 8, U'\U0001F4A3', "Bomb"},
-    {"StaticText4", 'J', "Wingdings", 30, "", 8, 56, U'\u263A', "White smiling face"},
-    {"StaticText5", 'K', "Wingdings", 30, "", 48, 56, U'\U0001F610', "Neutral face"},
-    {"StaticText6", 'L', "Wingdings", 30, "", 88, 56, U'\u2639', "White frowning face"},
-    {"StaticText7", '*', "Wingdings", 27, "", 128, 104, U'\U0001F582', "Back of envelope"},
-    {"StaticText8", 'V', "Wingdings", 30, "", 8, 104, U'\u271E', "Shadowed white Latin cross"},
-    {"StaticText9", 'O', "Wingdings", 30, "", 168, 104, U'\U0001F3F3', "Waving white flag"},
-    {"StaticText10", '(', "Wingdings", 30, "", 208, 104, U'\U0001F57F',
-     "Black touchtone telephone"},
-    {"StaticText11", 's', "Webdings", 30, "", 128, 56, U'\u2753', "Black question mark ornament"},
-    {"StaticText12", 'O', "Webdings", 30, "", 208, 56, U'\U0001F442', "Ear"},
-    {"StaticText13", 'e', "Webdings", 30, "", 48, 104, U'\U0001F4E6', "Package"},
-    {"StaticText14", 'h', "Webdings", 30, "", 88, 104, U'\U0001F691', "Ambulance"},
-    {"StaticText15", '\xA9', "Symbol", 30, "&#169;", 168, 56, U'\u2665', "Black heart suit"},
+    {"StaticText2", 'N', "Wingdings", 30, "", 0, 4, U'\U0001F571', "Black skull and crossbones"},
+    {"StaticText3", 'M', "Wingdings", 30, "", 0, 5, U'\U0001F4A3', "Bomb"},
+    {"StaticText4", 'J', "Wingdings", 30, "", 1, 0, U'\u263A', "White smiling face"},
+    {"StaticText5", 'K', "Wingdings", 30, "", 1, 1, U'\U0001F610', "Neutral face"},
+    {"StaticText6", 'L', "Wingdings", 30, "", 1, 2, U'\u2639', "White frowning face"},
+    {"StaticText7", '*', "Wingdings", 27, "", 2, 3, U'\U0001F582', "Back of envelope"},
+    {"StaticText8", 'V', "Wingdings", 30, "", 2, 0, U'\u271E', "Shadowed white Latin cross"},
+    {"StaticText9", 'O', "Wingdings", 30, "", 2, 4, U'\U0001F3F3', "Waving white flag"},
+    {"StaticText10", '(', "Wingdings", 30, "", 2, 5, U'\U0001F57F', "Black touchtone telephone"},
+    {"StaticText11", 's', "Webdings", 30, "", 1, 3, U'\u2753', "Black question mark ornament"},
+    {"StaticText12", 'O', "Webdings", 30, "", 1, 5, U'\U0001F442', "Ear"},
+    {"StaticText13", 'e', "Webdings", 30, "", 2, 1, U'\U0001F4E6', "Package"},
+    {"StaticText14", 'h', "Webdings", 30, "", 2, 2, U'\U0001F691', "Ambulance"},
+    {"StaticText15", '\xA9', "Symbol", 30, "&#169;", 1, 4, U'\u2665', "Black heart suit"},
 }};
 
 namespace palette_rules {
 
-// Every tile stands on its own cell of the 3 by 6 grid: column c at
-// 8 + 40 (c - 1), row r at 8 + 48 (r - 1).
+// Every tile stands on a cell of the grid of its own.
 constexpr bool FillsTheGridOnce()
 {
-    bool taken[3][6] = {};
+    bool taken[layout::kTileRows][layout::kTileColumns] = {};
     for (const SymbolTile &t : kPalette) {
-        if ((t.left - 8) % 40 != 0 || (t.top - 8) % 48 != 0)
+        if (t.row < 0 || t.row >= layout::kTileRows || t.column < 0 ||
+            t.column >= layout::kTileColumns || taken[t.row][t.column])
             return false;
-        const int column = (t.left - 8) / 40;
-        const int row = (t.top - 8) / 48;
-        if (column < 0 || column >= 6 || row < 0 || row >= 3 || taken[row][column])
-            return false;
-        taken[row][column] = true;
+        taken[t.row][t.column] = true;
     }
     return true;
 }

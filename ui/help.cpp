@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QTextOption>
 
+#include "core/layout.h"
 #include "ui/credits.h"
 #include "ui/fonts.h"
 #include "ui/label.h"
@@ -19,6 +20,8 @@
 #include "ui/scaling.h"
 #include "ui/top_most.h"
 #include "ui/window_position.h"
+
+namespace layout = pictoclip::layout;
 
 namespace {
 
@@ -53,13 +56,13 @@ TfmHelp::TfmHelp(QWidget *mainWindow)
 
     const Scaling scale(mainWindow ? mainWindow->screen() : screen());
     setFont(scale.windowFont());
-    setFixedSize(scale.size(471, 315));
+    setFixedSize(scale.size(layout::kAboutWindow));
     setPaletteColor(this, QPalette::Window, Qt::black);
     setAutoFillBackground(true);
 
     Memo1 = new MemoEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(scale.rect(0, 0, 309, 315));
+    Memo1->setGeometry(scale.rect(layout::kAboutNotes));
     Memo1->setAcceptRichText(false);
     Memo1->setAccessibleName(tr("Usage notes"));
     setPaletteColor(Memo1, QPalette::Base, Qt::black);
@@ -75,11 +78,11 @@ TfmHelp::TfmHelp(QWidget *mainWindow)
 
     Panel1 = new Panel(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(scale.rect(309, 0, 162, 315));
+    Panel1->setGeometry(scale.rect(layout::kAboutPanel));
 
     // The wider half of the name, within the panel's bevel.
     const QFont title = scale.fitLine(scale.font(fonts::serifFamily(), 20), QStringLiteral("PICTO"),
-                                      scale(162) - scale(10) - 1);
+                                      scale(layout::kAboutPanel.width) - scale(10) - 1);
     const QFont &text = scale.windowFont();
     const QColor aqua(0, 255, 255);
     auto at = [&scale](int left, int top) { return QPoint(scale(left), scale(top)); };
@@ -104,7 +107,7 @@ TfmHelp::TfmHelp(QWidget *mainWindow)
 
     BitBtn1 = new PictureButton(pictures::closeButton(), 18, QString(), Panel1);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setGeometry(scale.rect(112, 272, 41, 33));
+    BitBtn1->setGeometry(scale.rect(layout::kAboutCloseButton));
     BitBtn1->setAccessibleName(tr("Close"));
     connect(BitBtn1, &QPushButton::clicked, this,
             [this] { runGuarded(this, [this] { BitBtn1Click(); }); });

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/layout.h"
 #include "core/palette.h"
 #include "core/snippet.h"
 #include "settings/settings.h"
@@ -33,6 +34,8 @@
 #include "ui/up_down.h"
 #include "ui/window_position.h"
 
+namespace layout = pictoclip::layout;
+
 TfmMain::TfmMain(const std::filesystem::path &settingsFile, QWidget *parent)
     : TfmMain(pictoclip::SettingsFiles{settingsFile, settingsFile}, parent)
 {
@@ -50,14 +53,14 @@ TfmMain::TfmMain(pictoclip::SettingsFiles settingsFiles, QWidget *parent)
 
     const Scaling scale(screen());
     setFont(scale.windowFont());
-    setFixedSize(scale.size(248, 195));
+    setFixedSize(scale.size(layout::kMainWindow));
 
     Panel1 = new Panel(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(scale.rect(0, 0, 248, 155));
+    Panel1->setGeometry(scale.rect(layout::kPalettePanel));
     Panel2 = new Panel(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setGeometry(scale.rect(0, 155, 248, 40));
+    Panel2->setGeometry(scale.rect(layout::kBottomPanel));
 
     createTiles(scale);
     createBottomBar(scale);
@@ -70,8 +73,7 @@ void TfmMain::createTiles(const Scaling &scale)
         // Heights are cell heights in pixels at 120 pixels per inch.
         const int points = int(std::lround(tile.height * 72.0 / 120.0));
         auto *widget = new TileWidget(tile, scale.points(points), Panel1);
-        widget->setGeometry(
-            scale.rect(tile.left, tile.top, pictoclip::kTileWidth, pictoclip::kTileHeight));
+        widget->setGeometry(scale.rect(pictoclip::TileRect(tile)));
         widget->setAccessibleName(qt_text::fromUtf8(tile.symbolName));
         widget->setAccessibleDescription(
             tr("%1, letter %2")
@@ -95,11 +97,11 @@ void TfmMain::createBottomBar(const Scaling &scale)
 
     btnHelp = new PictureButton(pictures::helpButton(), 18, QString(), Panel2);
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    btnHelp->setGeometry(scale.rect(4, 4, 25, 33));
+    btnHelp->setGeometry(scale.rect(layout::kHelpButton));
     btnHelp->setAccessibleName(tr("About PictoClip"));
 
     // Both labels end before the size field.
-    const int labelRoom = scale(96) - scale(40);
+    const int labelRoom = scale(layout::kSizeField.left) - scale(40);
     const QString font = QStringLiteral("Font"), size = QStringLiteral("size (pt)");
     Label1 = makeLabel(QStringLiteral("Label1"), font,
                        scale.fitLine(scale.font(serif, 10, true), font, labelRoom), Qt::white,
@@ -111,7 +113,7 @@ void TfmMain::createBottomBar(const Scaling &scale)
     eFontSize = new SizeEdit(Panel2);
     eFontSize->setObjectName(QStringLiteral("eFontSize"));
     eFontSize->setText(QStringLiteral("0"));
-    eFontSize->setGeometry(scale.rect(96, 8, 25, 24));
+    eFontSize->setGeometry(scale.rect(layout::kSizeField));
     eFontSize->setAccessibleName(tr("Font size in points"));
     // Its own white face, so its own black text: a dark desktop's light text
     // would not read on it.
@@ -120,12 +122,12 @@ void TfmMain::createBottomBar(const Scaling &scale)
 
     UpDownSize = new UpDown(eFontSize, Panel2);
     UpDownSize->setObjectName(QStringLiteral("UpDownSize"));
-    UpDownSize->setGeometry(scale.rect(121, 8, 20, 24));
+    UpDownSize->setGeometry(scale.rect(layout::kSpinner));
     UpDownSize->setAccessibleName(tr("Font size spinner"));
 
     btnCopy = new PictureButton(pictures::copyButton(), 18, QStringLiteral("Ctrl+C"), Panel2);
     btnCopy->setObjectName(QStringLiteral("btnCopy"));
-    btnCopy->setGeometry(scale.rect(152, 4, 91, 33));
+    btnCopy->setGeometry(scale.rect(layout::kCopyButton));
     btnCopy->setFont(scale.fitCaption(scale.font(serif, 12, true), btnCopy));
     setPaletteColor(btnCopy, QPalette::ButtonText, Qt::red);
     // Holds the caption: a speech user says what is written on it.

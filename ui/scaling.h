@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "core/layout.h"
+
 class QPushButton;
 class QScreen;
 class QTextEdit;
@@ -27,6 +29,14 @@ public:
     // Scales edges rather than sizes, so that adjacent controls stay adjacent.
     QRect rect(int left, int top, int width, int height) const;
     QSize size(int width, int height) const;
+    QRect rect(const pictoclip::layout::Rect &design) const
+    {
+        return rect(design.left, design.top, design.width, design.height);
+    }
+    QSize size(const pictoclip::layout::Rect &design) const
+    {
+        return size(design.width, design.height);
+    }
     // A point size designed at 120 pixels per inch, for this screen.
     int points(int designPoints) const;
     // A font of a control's own, designed at `points` at 120 pixels per inch.
