@@ -158,7 +158,11 @@ stage_fuzz() {
 
 stage_deb() {
     bash scripts/deb.sh
-    bash tests/deb/deb_test.sh "$(ls "$PWD"/build/deb/pictoclip_*_amd64.deb)"
+    # The windows' layout, which the check of the installed program clicks by.
+    cmake --preset test >/dev/null
+    cmake --build --preset test --target layout_file
+    bash tests/deb/deb_test.sh "$(ls "$PWD"/build/deb/pictoclip_*_amd64.deb)" \
+        "$PWD/build/test/tests/layout/layout.txt"
 }
 
 stage deps

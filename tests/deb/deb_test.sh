@@ -5,12 +5,13 @@
 # (user_check.sh, under Xvfb), and `apt purge` must then leave nothing of
 # the package's, nor anything the program wrote outside that user's home. Needs root's privileges and the network
 # (a user who may sudo is asked once).
-# usage: deb_test.sh PACKAGE.deb
+# usage: deb_test.sh PACKAGE.deb LAYOUT   (LAYOUT: the table tests/layout builds)
 set -euo pipefail
 package=$(realpath "$1")
+layout=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 if ((EUID != 0)); then
-    exec sudo bash "$0" "$package"
+    exec sudo bash "$0" "$package" "$layout"
 fi
 
 work=$(mktemp -d)
@@ -71,12 +72,12 @@ for suite in bookworm trixie; do
     installed=$(system_files)
     package_files=$(chroot "$root" dpkg -L pictoclip | grep -v '^/\.$' | LC_ALL=C sort)
     mkdir "$root/tmp/check"
-    cp "$here/user_check.sh" "$here/../e2e/x11_session.sh" "$root/tmp/check/"
+    cp "$here/user_check.sh" "$here/../e2e/x11_session.sh" "$layout" "$root/tmp/check/"
     chmod -R a+rX "$root/tmp/check"
     # Its own network namespace, so that its X server is the root's own.
     if ! unshare --net bash -c 'ip link set lo up && exec "$@"' - chroot "$root" \
             runuser -u tester -- env -i PATH=/usr/bin:/bin HOME=/home/tester \
-            bash /tmp/check/user_check.sh; then
+            E2E_LAYOUT="/tmp/check/$(basename "$layout")" bash /tmp/check/user_check.sh; then
         echo "FAILED: the installed program on $suite"
         failures=$((failures + 1))
     fi

@@ -4,7 +4,7 @@
 # snippet read back), closes, and checks that the settings went to the
 # user's own copy and came back at the next start, with nothing written
 # under /usr.
-# usage: user_check.sh   (beside x11_session.sh)
+# usage: E2E_LAYOUT=LAYOUT user_check.sh   (beside x11_session.sh)
 set -uo pipefail
 source "$(dirname "$0")/x11_session.sh"
 export XDG_CONFIG_HOME="$HOME/.config"
@@ -13,11 +13,11 @@ user_copy="$XDG_CONFIG_HOME/pictoclip/pictoclip.ini"
 check "the command is on the PATH" /usr/bin/pictoclip "$(command -v pictoclip)"
 start_x
 launch pictoclip
-click_at $((8 + 16)) $((8 + 20))  # st1
-click_at $((96 + 12)) $((155 + 8 + 12))  # eFontSize
+click_on st1
+click_on eFontSize
 xdotool key ctrl+a
 xdotool type --delay 30 "36"
-click_at $((152 + 45)) $((155 + 4 + 16))  # btnCopy
+click_on btnCopy
 snippet="<font style='font-size:36pt;font-family:Wingdings'>A</font>"
 check_soon "the copy puts the snippet on the clipboard" "$snippet" xclip -selection clipboard -o
 close_and_wait
@@ -31,8 +31,8 @@ check "nothing is written beside the installed program" "" \
 printf other | xclip -selection clipboard
 check_soon "another program's copy takes the clipboard" other xclip -selection clipboard -o
 launch pictoclip
-click_at $((8 + 16)) $((8 + 20))  # st1
-click_at $((152 + 45)) $((155 + 4 + 16))  # btnCopy
+click_on st1
+click_on btnCopy
 check_soon "the next start has the stored size" "$snippet" xclip -selection clipboard -o
 close_and_wait
 finish

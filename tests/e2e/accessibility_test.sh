@@ -70,7 +70,7 @@ text_answers() {  # text_answers ROLE NAME
 }
 check "the size field answers every text call rightly" "0 wrong answers" \
     "$(text_answers "spin button" "Font size in points" | tee /dev/stderr | tail -n 1)"
-click_at 16 175
+click_on btnHelp
 wait_for 20 eval 'atspi names text | grep -qx "Usage notes"' || { cat "$e2e_work/client.log"; exit 1; }
 check "About's text answers every text call rightly" "0 wrong answers" \
     "$(text_answers text "Usage notes" | tee /dev/stderr | tail -n 1)"

@@ -54,8 +54,8 @@ expected="<font style='font-size:20pt;font-family:Wingdings'>A</font>"
 open_and_copy() {  # open_and_copy DESCRIPTION COMMAND...
     launch "${@:2}"
     wait_for 10 eval 'xwininfo -id "$win" | grep -q IsViewable'
-    click_at $((8 + 16)) $((8 + 20))  # st1
-    click_at $((152 + 45)) $((155 + 4 + 16))  # btnCopy
+    click_on st1
+    click_on btnCopy
     check_soon "$1: copied" "$expected" clipboard
 }
 

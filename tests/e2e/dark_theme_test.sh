@@ -23,12 +23,14 @@ tones() {  # tones LEFT TOP WIDTH HEIGHT
 }
 
 launch env QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark "$app_dir/PictoClip"
-click_at $((96 + 12)) $((155 + 8 + 12))  # eFontSize
+click_on eFontSize
 xdotool key ctrl+a
 xdotool type --delay 30 "88"
-click_at $((8 + 16)) $((8 + 20))  # st1 takes the focus: no caret, no selection
-read -r face_dark face_light <<<"$(tones 52 44 24 2)"  # a strip of st2's face below its glyph
-read -r digits_dark digits_light <<<"$(tones 99 166 19 18)"  # inside the size field's frame
+click_on st1  # takes the focus: no caret, no selection
+read -r left top width height <<<"${design[st2]}"  # a strip of its face below its glyph
+read -r face_dark face_light <<<"$(tones $((left + 4)) $((top + height - 5)) $((width - 9)) 2)"
+read -r left top width height <<<"${design[eFontSize]}"  # inside its frame
+read -r digits_dark digits_light <<<"$(tones $((left + 3)) $((top + 3)) $((width - 6)) $((height - 6)))"
 check "the tiles take the theme's dark face" yes "$(yes_no test "$face_light" -eq 0 -a "$face_dark" -gt 0)"
 check "the size field's digits are dark" yes "$(yes_no test "$digits_dark" -gt 10)"
 check "on the field's white face" yes "$(yes_no test "$digits_light" -gt "$digits_dark")"

@@ -12,11 +12,13 @@ cp "$1" "$(dirname "$1")/pictoclip-keeper" "$app_dir/"
 ini="$app_dir/pictoclip.ini"
 start_x
 
-tile_face() {  # colour near the bottom-left inside a tile at design LEFT TOP
-    pixel $(at $(($1 + 4)) $(($2 + 37)))
+tile_face() {  # tile_face NAME: the colour near the bottom-left inside the tile
+    local left top width height
+    read -r left top width height <<<"${design[$1]}"
+    pixel $(at $((left + 4)) $((top + height - 4)))
 }
 clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
-first_tile_red() { yes_no test "$(tile_face 8 8)" == "#FF0000"; }
+first_tile_red() { yes_no test "$(tile_face st1)" == "#FF0000"; }
 # Whether WINDOW's frame has left the place FRAME_X FRAME_Y; reads its geometry.
 frame_moved() {  # frame_moved WINDOW FRAME_X FRAME_Y
     read_geometry "$1"
@@ -90,33 +92,33 @@ check "window stays above it" yes "$(stacked_above "$win" "$other")"
 signal "$other_pid"
 wait_for 10 no_window "another program"
 
-click_at $((152 + 45)) $((155 + 4 + 16))  # btnCopy, nothing selected
+click_on btnCopy  # nothing selected
 check_box "message box"
 xdotool key Return
 wait_for 10 no_window Pictoclip
 check "Return closes the message box" yes "$(yes_no no_window Pictoclip)"
 
-click_at $((8 + 16)) $((8 + 20))  # st1
+click_on st1
 check_soon "clicked tile turns red" yes first_tile_red
-click_at $((152 + 45)) $((155 + 4 + 16))  # btnCopy
+click_on btnCopy
 check_soon "snippet of st1 on the clipboard" \
     "<font style='font-size:20pt;font-family:Wingdings'>A</font>" clipboard
 
-click_at $((168 + 16)) $((56 + 20))  # StaticText15
+click_on StaticText15
 check_soon "first tile back to face colour" no first_tile_red
-click_at $((96 + 12)) $((155 + 8 + 12))  # eFontSize
+click_on eFontSize
 xdotool key ctrl+a
 xdotool type --delay 30 "24"
-click_at $((152 + 45)) $((155 + 4 + 16))
+click_on btnCopy
 check_soon "snippet of the Symbol tile at the typed size" \
     "<font style='font-size:24pt;font-family:Symbol'>&#169;</font>" clipboard
 
-click_at $((96 + 12)) $((155 + 8 + 12))
+click_on eFontSize
 xdotool key ctrl+a ctrl+c
 check_soon "Ctrl+C in the field copies its text" "24" clipboard
 
 # About is modal and the main window steps back while it is open.
-click_at $((4 + 12)) $((155 + 4 + 16))  # btnHelp
+click_on btnHelp
 wait_for 10 has_window 'About PictoClip'
 check "About window opens" yes "$(yes_no has_window 'About PictoClip')"
 about=$(window_named 'About PictoClip')
@@ -127,7 +129,7 @@ if [[ $wm != icewm ]]; then
 fi
 read_geometry "$about"
 check "About centred on the screen, its frame included" "yes yes" "$(frame_centred)"
-click_at $((8 + 16)) $((8 + 20))  # st1, blocked by the modal window
+click_on st1  # blocked by the modal window
 read_geometry "$about"
 placed="$((X - FRAME_LEFT)) $((Y - FRAME_TOP))"
 drag_by_title_bar
@@ -141,7 +143,7 @@ check "click under About had no effect" no "$(first_tile_red)"
 wait_for 5 on_top "$win"
 check "main window top-most again" yes "$(yes_no on_top "$win")"
 
-click_at $((4 + 12)) $((155 + 4 + 16))
+click_on btnHelp
 wait_for 10 has_window 'About PictoClip'
 read_geometry "$(window_named 'About PictoClip')"
 check "About reopens where it was moved" "$moved" "$((X - FRAME_LEFT)) $((Y - FRAME_TOP))"
@@ -149,7 +151,7 @@ xdotool key Escape
 wait_for 10 no_window 'About PictoClip'
 
 # A bad size keeps the window open after the error box; fixing it closes.
-click_at $((96 + 12)) $((155 + 8 + 12))
+click_on eFontSize
 xdotool key ctrl+a
 xdotool type --delay 30 "abc"
 close_request
@@ -159,7 +161,7 @@ wait_for 10 no_window Pictoclip
 check "window still open after a failed save" no "$(yes_no exited)"
 check "position stored, size not" "$(printf %q $'[Form]\r\nLeft=300\r\nTop=300\r\n')" "$(file_bytes "$ini")"
 
-click_at $((96 + 12)) $((155 + 8 + 12))
+click_on eFontSize
 xdotool key ctrl+a
 xdotool type --delay 30 "24"
 close_and_wait
@@ -170,8 +172,8 @@ check "settings written beside the executable" \
 # The snippet stays pasteable once the program has ended, for X programs and,
 # in a Wayland session, for Wayland ones.
 launch "$app_dir/PictoClip"
-click_at $((8 + 16)) $((8 + 20))  # st1
-click_at $((152 + 45)) $((155 + 4 + 16))  # btnCopy
+click_on st1
+click_on btnCopy
 snippet="<font style='font-size:24pt;font-family:Wingdings'>A</font>"
 check_soon "snippet copied" "$snippet" clipboard
 close_and_wait

@@ -52,12 +52,13 @@ win=$(window_named PictoClip)
 info=$(xwininfo -id "$win")
 main_x=$(awk '/Absolute upper-left X/ { print $NF }' <<<"$info")
 main_y=$(awk '/Absolute upper-left Y/ { print $NF }' <<<"$info")
-ratio=$(awk -v w="$(awk '/Width:/ { print $NF }' <<<"$info")" 'BEGIN { print w / 248 }')
+read_design
+ratio=$(awk -v w="$(awk '/Width:/ { print $NF }' <<<"$info")" -v d="$(design_width fmMain)" 'BEGIN { print w / d }')
 
 x_clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
 wayland_clipboard() { timeout 5 wl-paste --no-newline 2>/dev/null; }
-click_at $((8 + 16)) $((8 + 20))  # st1
-click_at $((152 + 45)) $((155 + 4 + 16))  # btnCopy
+click_on st1
+click_on btnCopy
 snippet="<font style='font-size:20pt;font-family:Wingdings'>A</font>"
 check_soon "the copy reaches X programs" "$snippet" x_clipboard
 check_soon "the copy reaches Wayland programs" "$snippet" wayland_clipboard

@@ -10,6 +10,7 @@
 # usage: wayland_test.sh PATH_TO_PictoClip PATH_TO_delete_window
 set -uo pipefail
 source "$(dirname "$0")/x11_session.sh"
+read_design
 
 app_dir="$e2e_work/app"
 mkdir -p "$app_dir"
@@ -92,8 +93,8 @@ placed_and_shown() {
     info=$(xwininfo -id "$win") || return 1
     main_x=$(awk '/Absolute upper-left X/ { print $NF }' <<<"$info")
     main_y=$(awk '/Absolute upper-left Y/ { print $NF }' <<<"$info")
-    ratio=$(awk -v w="$(awk '/Width:/ { print $NF }' <<<"$info")" 'BEGIN { print w / 248 }')
-    [[ $(shown_at 4 4) == "#000000" && $(shown_at 160 4) == "#000000" ]]
+    ratio=$(awk -v w="$(awk '/Width:/ { print $NF }' <<<"$info")" -v d="$(design_width fmMain)" 'BEGIN { print w / d }')
+    [[ $(shown_at $(palette_spot 4 4)) == "#000000" && $(shown_at $(palette_spot 160 4)) == "#000000" ]]
 }
 # The colour weston shows at a design point of the main window.
 shown_at() {  # shown_at LEFT TOP
@@ -101,7 +102,7 @@ shown_at() {  # shown_at LEFT TOP
     read -r x y <<<"$(at "$1" "$2")"
     DISPLAY=$outer pixel $((origin_x + x)) $((origin_y + y))
 }
-panel_gone() { [[ $(shown_at 4 4) != "#000000" ]]; }
+panel_gone() { [[ $(shown_at $(palette_spot 4 4)) != "#000000" ]]; }
 stop() {
     "$delete_window" "$win"
     wait_for 10 exited || { echo "the window did not close"; exit 1; }
@@ -166,8 +167,8 @@ check "the title-bar drag moved the window" yes "$(yes_no test "$dragged" != "$b
 main_x=${dragged%,*} main_y=${dragged#*,}
 
 # A copy, then the close: the snippet stays on the clipboard for Wayland.
-click_at $((8 + 16)) $((8 + 20))  # st1
-click_at $((152 + 45)) $((155 + 4 + 16))  # btnCopy
+click_on st1
+click_on btnCopy
 snippet="<font style='font-size:20pt;font-family:Wingdings'>A</font>"
 check_soon "the copy reaches a Wayland client" "$snippet" clipboard
 stop

@@ -456,6 +456,43 @@ pixel() {
         grep -o '#[0-9A-F]\{6\}' | head -n 1
 }
 
+# The windows' design rectangles (tests/layout/layout_table.cpp), by their
+# names: design[NAME] is "LEFT TOP WIDTH HEIGHT" in its window's client area,
+# design_tiles the tiles' names in the palette's order. E2E_LAYOUT names the
+# table, or a Windows build's program that prints it, run under wine.
+declare -A design=()
+design_tiles=()
+read_design() {
+    local kind name rect
+    while read -r kind name rect; do
+        design[$name]=$rect
+        [[ $kind != tile ]] || design_tiles+=("$name")
+    done < <(if [[ ${E2E_LAYOUT:-} == *.exe ]]; then
+                 # (on drive C: a test's prefix may have no drive for the build)
+                 cp "$E2E_LAYOUT" "${WINEPREFIX:-$HOME/.wine}/drive_c/layout_table.exe" &&
+                     wine 'C:\layout_table.exe' | tr -d '\r'
+             else
+                 cat "${E2E_LAYOUT:-}"
+             fi 2>/dev/null)
+    [[ -n ${design[fmMain]:-} ]] || { echo "no layout table in E2E_LAYOUT (${E2E_LAYOUT:-unset})"; exit 1; }
+}
+# The design point at the centre of control NAME.
+centre_of() {
+    local left top width height
+    read -r left top width height <<<"${design[$1]}"
+    echo "$((left + width / 2)) $((top + height / 2))"
+}
+click_on() { click_at $(centre_of "$1"); }  # click_on NAME
+# The design point LEFT TOP pixels into the palette panel: black where no
+# tile is.
+palette_spot() {  # palette_spot LEFT TOP
+    local rect
+    read -ra rect <<<"${design[Panel1]}"
+    echo "$((rect[0] + $1)) $((rect[1] + $2))"
+}
+design_width() { local rect; read -ra rect <<<"${design[$1]}"; echo "${rect[2]}"; }
+design_height() { local rect; read -ra rect <<<"${design[$1]}"; echo "${rect[3]}"; }
+
 # Whether the session's X server and window manager still run; shown with
 # their logs where not, since every wait after that would only run out.
 session_running() {
@@ -476,9 +513,10 @@ session_running() {
 # waits until its window is framed (for at most e2e_launch_seconds, 20 by
 # default). Sets app_pid, win, main_x, main_y, ratio
 # (screen pixels per design pixel) and, through read_geometry, X Y WIDTH
-# HEIGHT FRAME_LEFT FRAME_TOP.
+# HEIGHT FRAME_LEFT FRAME_TOP; reads the windows' layout the first time.
 launch() {
     session_running || exit 1
+    ((${#design[@]})) || read_design
     (cd / && exec "$@") >>"$e2e_work/app.log" 2>&1 &
     app_pid=$!
     own "$app_pid"
@@ -486,7 +524,7 @@ launch() {
     win=$(window_named PictoClip)
     read_geometry "$win"
     main_x=$X main_y=$Y
-    ratio=$(awk "BEGIN { print $WIDTH / 248 }")
+    ratio=$(awk "BEGIN { print $WIDTH / $(design_width fmMain) }")
 }
 # Screen point of a design coordinate in the main window's client area.
 at() {

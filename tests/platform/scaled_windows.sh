@@ -15,7 +15,10 @@ fits_rule() {  # fits_rule DEVICE DESIGN CELL
 # The spinner on the screen, as "LEFT TOP WIDTH HEIGHT", from the main
 # window's place and scale as launch read them.
 spinner_rect() {
-    echo "$(at 121 163) $(awk -v r="$ratio" 'BEGIN { printf "%d %d", 20 * r + 0.5, 24 * r + 0.5 }')"
+    local left top width height
+    read -r left top width height <<<"${design[UpDownSize]}"
+    echo "$(at "$left" "$top") $(awk -v r="$ratio" -v w="$width" -v h="$height" \
+        'BEGIN { printf "%d %d", w * r + 0.5, h * r + 0.5 }')"
 }
 
 # Checks the client areas of the main window, as launch read it, and of
@@ -23,15 +26,15 @@ spinner_rect() {
 # About's frame first stands, and the spinner's arrows.
 check_scaled_windows() {  # check_scaled_windows DESCRIPTION CELL
     local main_width=$WIDTH main_height=$HEIGHT
-    check "$1 (cell $2): main width $main_width" yes "$(fits_rule "$main_width" 248 "$2")"
-    check "$1: main height $main_height" yes "$(fits_rule "$main_height" 195 "$2")"
+    check "$1 (cell $2): main width $main_width" yes "$(fits_rule "$main_width" "$(design_width fmMain)" "$2")"
+    check "$1: main height $main_height" yes "$(fits_rule "$main_height" "$(design_height fmMain)" "$2")"
     check "$1: the spinner's arrows, the rule's size, up and down alike" yes \
         "$(spinner_arrows_fit $(spinner_rect))"
-    click_at $((4 + 12)) $((155 + 4 + 16))  # btnHelp
+    click_on btnHelp
     wait_for 10 has_window 'About PictoClip' || { echo "About did not open"; exit 1; }
     read_geometry "$(window_named 'About PictoClip')"
-    check "$1: About width $WIDTH" yes "$(fits_rule "$WIDTH" 471 "$2")"
-    check "$1: About height $HEIGHT" yes "$(fits_rule "$HEIGHT" 315 "$2")"
+    check "$1: About width $WIDTH" yes "$(fits_rule "$WIDTH" "$(design_width fmHelp)" "$2")"
+    check "$1: About height $HEIGHT" yes "$(fits_rule "$HEIGHT" "$(design_height fmHelp)" "$2")"
     # Within two pixels: Qt places a window in its own whole pixels, one of
     # which is one and a half of the screen's at 144 dpi. (Under wine the X
     # window manager's frame is not the one Windows measures: the package

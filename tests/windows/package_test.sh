@@ -9,7 +9,6 @@ set -uo pipefail
 source "$(dirname "$0")/../e2e/x11_session.sh"
 source "$(dirname "$0")/wine_prefix.sh"
 source "$(dirname "$0")/package.sh"
-palette_header="$(dirname "$0")/../../core/palette.h"
 build_dir=$1
 probe_exe=$2
 zip=${3:+$(realpath "$3")}
@@ -73,11 +72,11 @@ top_most() { (($((16#$(probe exstyle "$1"))) & 0x8)) && echo yes || echo no; }
 # a window of a class without an icon shows.
 x_icon() { xprop -id "$(window_named "$1")" _NET_WM_ICON 2>/dev/null | md5sum; }
 shows_no_icon() { [[ $(x_icon "$1") == "$iconless" ]] && echo yes || echo no; }
-click_tile_st1() { click_at $((8 + 16)) $((8 + 20)); }
-click_copy() { click_at $((152 + 45)) $((155 + 4 + 16)); }
-click_help() { click_at $((4 + 12)) $((155 + 4 + 16)); }
+click_tile_st1() { click_on st1; }
+click_copy() { click_on btnCopy; }
+click_help() { click_on btnHelp; }
 type_size() {
-    click_at $((96 + 12)) $((155 + 8 + 12))
+    click_on eFontSize
     xdotool key ctrl+a
     xdotool type --delay 30 "$1"
 }
@@ -85,20 +84,22 @@ type_size() {
 # Each tile's name, its count of dark pixels and a digest of its face's
 # picture.
 tile_faces() {
-    local shot="$e2e_work/palette.png" size name left top x y
+    local shot="$e2e_work/palette.png" size name left top width height x y
     import -window root "$shot"
-    size=$(awk -v r="$ratio" 'BEGIN { printf "%dx%d", 27 * r, 35 * r }')
-    while read -r name left top; do
+    for name in "${design_tiles[@]}"; do
+        read -r left top width height <<<"${design[$name]}"
+        size=$(awk -v r="$ratio" -v w=$((width - 6)) -v h=$((height - 6)) 'BEGIN { printf "%dx%d", w * r, h * r }')
         read -r x y <<<"$(at $((left + 3)) $((top + 3)))"
         echo "$name $(convert "$shot" -crop "$size+$x+$y" -colorspace Gray -threshold 80% -negate \
             -format '%[fx:int(mean * w * h + 0.5)] %#' info:)"
-    done <<<"$tile_places"
+    done
 }
 # The main window's client area as drawn, the size field (whose caret
 # blinks) left out.
 client_picture() {
     local field
-    field=$(awk -v r="$ratio" 'BEGIN { printf "%d,%d %d,%d", 96 * r, 163 * r, 121 * r, 187 * r }')
+    field=$(awk -v r="$ratio" -v rect="${design[eFontSize]}" 'BEGIN {
+        split(rect, f, " "); printf "%d,%d %d,%d", f[1] * r, f[2] * r, (f[1] + f[3]) * r, (f[2] + f[4]) * r }')
     import -window "$win" png:- | convert - -fill black -draw "rectangle $field" "$1"
 }
 # "yes" when the window titled $1 stands with its outer rectangle's centre
@@ -109,13 +110,11 @@ rect_centred() {
     local dx=$((left + right - 1024)) dy=$((top + bottom - 768))
     yes_no test $((dx < 0 ? -dx : dx)) -le 2 -a $((dy < 0 ? -dy : dy)) -le 2
 }
-# Name, left and top of each tile, from the palette's table.
-tile_places=$(sed -n 's/^ *{"\([A-Za-z0-9]*\)", .*, \([0-9]*\), \([0-9]*\), U.*/\1 \2 \3/p' "$palette_header")
 
 xdotool mousemove 0 0  # over no control
 launch wine "$exe"
 check "main window shown" yes "$(yes_no has_window PictoClip)"
-check "palette painted black" "#000000" "$(pixel $(at 2 150))"
+check "palette painted black" "#000000" "$(pixel $(at $(palette_spot 2 150)))"
 check "outer rectangle at the default place" "300 300" "$(probe rect PictoClip | cut -d' ' -f1,2)"
 style=$((16#$(probe style PictoClip)))
 check "no sizing border, no minimise or maximise box" 0 $((style & 0x00070000))
@@ -151,7 +150,7 @@ check "only plain text offered" "1 7 13 16" "$(probe formats | tr ' ' '\n' | gre
 hold_pid=$!
 own "$hold_pid"
 wait_for 20 grep -q held "$e2e_work/hold.log" || { echo "the clipboard was not held"; exit 1; }
-click_at $((168 + 16)) $((56 + 20))  # StaticText15
+click_on StaticText15
 click_copy
 wait_for 10 has_window Pictoclip
 check "error box when the clipboard is held" yes "$(yes_no has_window Pictoclip)"
@@ -174,8 +173,8 @@ check "main window top-most after the box" yes "$(top_most PictoClip)"
 own $!
 wait_for 20 grep -q glancing "$e2e_work/glance.log" || { echo "nothing glances at the clipboard"; exit 1; }
 click_tile_st1
-xdotool mousemove $(at $((152 + 45)) $((155 + 4 + 16))) click --repeat 5 --delay 20 1
-click_at $((168 + 16)) $((56 + 20))  # StaticText15
+xdotool mousemove $(at $(centre_of btnCopy)) click --repeat 5 --delay 20 1
+click_on StaticText15
 click_copy
 snippet="<font style='font-size:20pt;font-family:Symbol'>&#169;</font>"
 check_soon "quick copies, each after the clipboard was glanced at" "$snippet" probe text
