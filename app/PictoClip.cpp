@@ -8,12 +8,9 @@
 #include "app/show_window.h"
 #include "process/process.h"
 #include "settings/settings.h"
-#include "ui/accessibility_guard.h"
-#include "ui/accessible_roles.h"
-#include "ui/clipboard_keeper.h"
-#include "ui/main.h"
-#include "ui/style.h"
-#include "ui/taskbar_button.h"
+#include "ui/accessibility/accessible_roles.h"
+#include "ui/desktop/desktop.h"
+#include "ui/windows/main.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "ui/taskbar_button.h"
+#include "ui/desktop/desktop.h"
 
 void showAsRequested(QWidget *window, pictoclip::ShowRequest request)
 {

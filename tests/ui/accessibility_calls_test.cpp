@@ -1,4 +1,4 @@
-#include "ui/accessibility_calls.h"
+#include "ui/accessibility/accessibility_calls.h"
 
 #include <gtest/gtest.h>
 

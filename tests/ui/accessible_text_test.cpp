@@ -1,4 +1,4 @@
-#include "ui/accessible_text.h"
+#include "ui/accessibility/accessible_text.h"
 
 #include <gtest/gtest.h>
 

@@ -19,13 +19,13 @@
 #include "core/palette.h"
 #include "tests/test_util.h"
 #include "tests/ui/controls.h"
-#include "ui/help.h"
-#include "ui/main.h"
-#include "ui/memo_edit.h"
-#include "ui/palette_color.h"
-#include "ui/panel.h"
-#include "ui/picture_button.h"
-#include "ui/tile_widget.h"
+#include "ui/widgets/memo_edit.h"
+#include "ui/widgets/palette_color.h"
+#include "ui/widgets/panel.h"
+#include "ui/widgets/picture_button.h"
+#include "ui/widgets/tile_widget.h"
+#include "ui/windows/help.h"
+#include "ui/windows/main.h"
 
 namespace {
 

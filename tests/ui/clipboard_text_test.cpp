@@ -1,4 +1,4 @@
-#include "ui/clipboard_text.h"
+#include "ui/desktop/desktop.h"
 
 #include <gtest/gtest.h>
 

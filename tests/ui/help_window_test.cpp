@@ -1,4 +1,4 @@
-#include "ui/help.h"
+#include "ui/windows/help.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,10 @@
 #include "tests/test_util.h"
 #include "tests/ui/controls.h"
 #include "tests/ui/modal_helpers.h"
-#include "ui/main.h"
-#include "ui/memo_edit.h"
-#include "ui/picture_button.h"
-#include "ui/window_position.h"
+#include "ui/desktop/desktop.h"
+#include "ui/widgets/memo_edit.h"
+#include "ui/widgets/picture_button.h"
+#include "ui/windows/main.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/main.h"
+#include "ui/windows/main.h"
 
 #include <gtest/gtest.h>
 
@@ -42,18 +42,18 @@
 #include "tests/test_util.h"
 #include "tests/ui/controls.h"
 #include "tests/ui/modal_helpers.h"
-#include "ui/fonts.h"
-#include "ui/help.h"
-#include "ui/memo_edit.h"
-#include "ui/messages.h"
-#include "ui/notice.h"
-#include "ui/panel.h"
-#include "ui/picture_button.h"
-#include "ui/scaling.h"
-#include "ui/size_edit.h"
-#include "ui/tile_widget.h"
-#include "ui/up_down.h"
-#include "ui/window_position.h"
+#include "ui/accessibility/notice.h"
+#include "ui/desktop/desktop.h"
+#include "ui/widgets/fonts.h"
+#include "ui/widgets/memo_edit.h"
+#include "ui/widgets/panel.h"
+#include "ui/widgets/picture_button.h"
+#include "ui/widgets/scaling.h"
+#include "ui/widgets/size_edit.h"
+#include "ui/widgets/tile_widget.h"
+#include "ui/widgets/up_down.h"
+#include "ui/windows/help.h"
+#include "ui/windows/messages.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "ui/messages.h"
+#include "ui/windows/messages.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "tests/ui/modal_helpers.h"
-#include "ui/top_most.h"
+#include "ui/desktop/top_most.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/no_icon.h"
+#include "ui/desktop/desktop.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 
 #include "tests/test_util.h"
 #include "tests/ui/modal_helpers.h"
-#include "ui/help.h"
-#include "ui/main.h"
-#include "ui/messages.h"
+#include "ui/windows/help.h"
+#include "ui/windows/main.h"
+#include "ui/windows/messages.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,10 +1,10 @@
-#include "ui/placement_rules.h"
+#include "ui/desktop/placement_rules.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 
-#include "ui/window_position.h"
+#include "ui/desktop/desktop.h"
 
 namespace {
 

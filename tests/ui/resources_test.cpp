@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "ui/pictures.h"
+#include "ui/widgets/pictures.h"
 
 namespace {
 

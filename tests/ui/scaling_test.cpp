@@ -1,4 +1,4 @@
-#include "ui/scaling.h"
+#include "ui/widgets/scaling.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <QWidget>
 
 #include "tests/test_util.h"
-#include "ui/fonts.h"
+#include "ui/widgets/fonts.h"
 
 namespace {
 

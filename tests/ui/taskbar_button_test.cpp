@@ -1,4 +1,4 @@
-#include "ui/taskbar_button.h"
+#include "ui/desktop/desktop.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include "tests/test_util.h"
 #include "tests/ui/controls.h"
 #include "tests/ui/modal_helpers.h"
-#include "ui/main.h"
-#include "ui/messages.h"
-#include "ui/size_edit.h"
+#include "ui/widgets/size_edit.h"
+#include "ui/windows/main.h"
+#include "ui/windows/messages.h"
 
 namespace {
 

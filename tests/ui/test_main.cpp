@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/accessible_roles.h"
+#include "ui/accessibility/accessible_roles.h"
 
 int main(int argc, char *argv[])
 {

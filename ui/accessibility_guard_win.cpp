@@ -1,8 +1,0 @@
-#include "ui/accessibility_guard.h"
-
-namespace accessibility_guard {
-
-// Qt talks to Windows' own accessibility API, which has no such bridge.
-void install() {}
-
-}  // namespace accessibility_guard

@@ -1,9 +1,0 @@
-#include "ui/clipboard_keeper.h"
-
-namespace clipboard_keeper {
-
-// Windows keeps the clipboard's text after its owner ends.
-void handOver() {}
-void handOverAsTheWindowCloses() {}
-
-}  // namespace clipboard_keeper

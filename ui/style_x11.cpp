@@ -1,4 +1,0 @@
-#include "ui/style.h"
-
-// Qt's choice, or the desktop's.
-void chooseStyle() {}

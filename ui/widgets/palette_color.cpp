@@ -1,0 +1,10 @@
+#include "ui/widgets/palette_color.h"
+
+#include <QWidget>
+
+void setPaletteColor(QWidget *widget, QPalette::ColorRole role, const QColor &color)
+{
+    QPalette pal = widget->palette();
+    pal.setColor(role, color);
+    widget->setPalette(pal);
+}
