@@ -1,7 +1,7 @@
 #pragma once
 
 // What the writer in file_io.cpp asks of the system, one implementation per
-// system (file_io_posix.cpp, file_io_win.cpp). Every call a write is made of
+// system (file_io_linux.cpp, file_io_win.cpp). Every call a write is made of
 // asks the fault seam (write_faults.h) first and, when told to, fails as a
 // full disk would, so that the writer reads as its algorithm.
 
