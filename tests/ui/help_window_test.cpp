@@ -22,6 +22,8 @@
 
 namespace {
 
+using pictoclip::test::FramePosition;
+
 // Whether the window's frame, as the window system draws it, has its centre
 // within a pixel of the screen's, in the screen's own pixels.
 bool FrameCentredOn(const QWidget *window, const QWidget *framedLike, const QScreen *screen)
@@ -30,7 +32,7 @@ bool FrameCentredOn(const QWidget *window, const QWidget *framedLike, const QScr
     const QMargins extents = frameExtents(window, framedLike);
     const QPointF size(window->width() * ratio + extents.left() + extents.right(),
                        window->height() * ratio + extents.top() + extents.bottom());
-    const QPointF centre = QPointF(framePosition(window)) + size / 2;
+    const QPointF centre = QPointF(FramePosition(window)) + size / 2;
     const QPointF screenCentre = QRectF(screen->geometry()).center() * ratio;
     return std::abs(centre.x() - screenCentre.x()) <= 1 &&
            std::abs(centre.y() - screenCentre.y()) <= 1;
@@ -209,7 +211,7 @@ TEST_F(HelpWindowTest, FirstShownCentredOnTheMainWindowsScreen)
 {
     ASSERT_TRUE(openAbout([this](TfmHelp *h) {
         EXPECT_TRUE(FrameCentredOn(h, &window, window.screen()))
-            << "frame at " << framePosition(h).x() << "," << framePosition(h).y();
+            << "frame at " << FramePosition(h).x() << "," << FramePosition(h).y();
     }));
 }
 

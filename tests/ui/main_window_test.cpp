@@ -61,6 +61,7 @@ namespace {
 
 using pictoclip::test::answerNextBox;
 using pictoclip::test::control;
+using pictoclip::test::FramePosition;
 using pictoclip::test::ReadFile;
 using pictoclip::test::ScopedTempDir;
 using pictoclip::test::SeenBox;
@@ -125,7 +126,7 @@ protected:
 
 TEST_F(MainWindowTest, StartsWithDefaultsAndNoSelection)
 {
-    EXPECT_EQ(framePosition(window.get()), QPoint(300, 300));
+    EXPECT_EQ(FramePosition(window.get()), QPoint(300, 300));
     EXPECT_EQ(eFontSize()->text(), "20");
     EXPECT_EQ(UpDownSize()->position(), 20);
     EXPECT_EQ(window->selectedSymbol(), nullptr);
@@ -416,7 +417,7 @@ TEST_F(MainWindowTest, LoadsStoredPosition)
 {
     WriteFile(file, "[Form]\r\nLeft=-40\r\nTop=12\r\n");
     open();
-    EXPECT_EQ(framePosition(window.get()), QPoint(-40, 12));
+    EXPECT_EQ(FramePosition(window.get()), QPoint(-40, 12));
 }
 
 // Records whether the window asked not to be activated when it was shown.
@@ -460,7 +461,7 @@ TEST_F(MainWindowTest, ShowsAsTheLauncherAsked)
         // Later showings, after the user restores the window, activate as usual.
         EXPECT_FALSE(window->testAttribute(Qt::WA_ShowWithoutActivating));
         if (c.request == ShowRequest::Normal) {
-            EXPECT_EQ(framePosition(window.get()), QPoint(300, 300));
+            EXPECT_EQ(FramePosition(window.get()), QPoint(300, 300));
         }
         window->removeEventFilter(&watcher);
     }
@@ -516,7 +517,7 @@ TEST_F(MainWindowTest, SystemMenuGreysMinimizeAndMaximize)
 
 TEST_F(MainWindowTest, CloseSavesPositionAndSize)
 {
-    moveFrame(window.get(), QPoint(120, 130));
+    WindowPlace(window.get()).moveFrame(QPoint(120, 130));
     eFontSize()->setText("24");
     SeenBox seen;
     EXPECT_TRUE(closeWindow(&seen));
@@ -527,7 +528,7 @@ TEST_F(MainWindowTest, CloseSavesPositionAndSize)
 TEST_F(MainWindowTest, BadSizeAbandonsCloseUntilFixed)
 {
     showActive();
-    moveFrame(window.get(), QPoint(50, 60));
+    WindowPlace(window.get()).moveFrame(QPoint(50, 60));
     eFontSize()->setText("abc");
     // The program ends on this signal.
     QSignalSpy closed(window.get(), &TfmMain::closed);

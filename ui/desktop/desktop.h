@@ -59,14 +59,6 @@ void chooseStyle();
 // neither one of its own nor its owner's, nor one the system falls back to.
 void leaveWithoutIcon(QWidget *window);
 
-// Where the window's frame stands on the screen, in the screen's own
-// pixels (not Qt's logical ones, which differ on a high-resolution screen),
-// so that moveFrame() to it puts the window back exactly. On X11 it is read from the X server:
-// under some window managers (icewm, for an always-on-top window) Qt's pos() is off by the frame's
-// border, and storing it would creep the window on every start. On Windows it is the outer
-// rectangle as GetWindowRect reports it.
-QPoint framePosition(const QWidget *window);
-
 // Whether the window system tells a program where its windows stand: not
 // on native Wayland, where that is the compositor's alone.
 bool windowPlaceKnown();
@@ -87,19 +79,43 @@ struct CentredPlace {
 };
 CentredPlace centredOn(const QWidget *window, const QWidget *framedLike, const QScreen *screen);
 
-// Moves the window so that framePosition() reads `topLeft`. Where the X
-// window manager announces no frame extents (weston's), the first showing
-// after this learns the frame's offset from where the client lands.
-void moveFrame(QWidget *window, QPoint topLeft);
-
-// What of a window placeWindow() puts at a place.
+// What of a window WindowPlace::place() puts at a place.
 enum class Anchor { Frame, Client };
 
-// Moves a window about to be shown so that its frame (as moveFrame()) or
-// its client area stands at `topLeft`, in device pixels, and moves it there
-// again once shown should the window manager have put it elsewhere
-// (awesome puts a new window where it overlaps no other).
-void placeWindow(QWidget *window, QPoint topLeft, Anchor anchor);
+// A window's place on the screen, in the screen's own pixels (not Qt's
+// logical ones, which differ on a high-resolution screen). A window holds
+// one for its life: on X11, what a showing teaches of its frame and the
+// showing still being settled stay with it.
+class WindowPlace {
+public:
+    explicit WindowPlace(QWidget *window);
+    ~WindowPlace();
+    WindowPlace(const WindowPlace &) = delete;
+    WindowPlace &operator=(const WindowPlace &) = delete;
+
+    // Where the window's frame stands, so that moveFrame() to it puts the
+    // window back exactly. On X11 it is read from the X server: under some
+    // window managers (icewm, for an always-on-top window) Qt's pos() is off
+    // by the frame's border, and storing it would creep the window on every
+    // start. On Windows it is the outer rectangle as GetWindowRect reports it.
+    QPoint frame() const;
+
+    // Moves the window so that frame() reads `topLeft`. Where the X window
+    // manager announces no frame extents (weston's), the first showing after
+    // this learns the frame's offset from where the client lands.
+    void moveFrame(QPoint topLeft);
+
+    // Moves a window about to be shown so that its frame (as moveFrame()) or
+    // its client area stands at `topLeft`, and moves it there again once
+    // shown should the window manager have put it elsewhere (awesome puts a
+    // new window where it overlaps no other).
+    void place(QPoint topLeft, Anchor anchor);
+
+private:
+    class State;  // each system's own
+    QWidget *window_;
+    std::unique_ptr<State> state_;
+};
 
 // The program's taskbar button. On Windows it belongs to a window of no size
 // of the program's own, captioned with the application's title, which owns

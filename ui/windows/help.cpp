@@ -121,12 +121,12 @@ void TfmHelp::showModally()
         // The whole screen, not its work area, and the window as the user
         // sees it, its frame included.
         const QWidget *main = parentWidget();
-        placeWindow(this, centredOn(this, main, main ? main->screen() : screen()).frame,
-                    Anchor::Frame);
+        windowPlace.place(centredOn(this, main, main ? main->screen() : screen()).frame,
+                          Anchor::Frame);
         BitBtn1->setFocus(Qt::OtherFocusReason);
         shownBefore = true;
     } else {
-        placeWindow(this, lastPosition, Anchor::Frame);
+        windowPlace.place(lastPosition, Anchor::Frame);
         if (lastFocus)
             lastFocus->setFocus(Qt::OtherFocusReason);
     }
@@ -151,7 +151,7 @@ void TfmHelp::keyPressEvent(QKeyEvent *event)
 
 void TfmHelp::done(int result)
 {
-    lastPosition = framePosition(this);
+    lastPosition = windowPlace.frame();
     lastFocus = focusWidget();
     QDialog::done(result);
 }

@@ -4,6 +4,8 @@
 #include <QPoint>
 #include <QPointer>
 
+#include "ui/desktop/desktop.h"
+
 class QLabel;
 class MemoEdit;
 class Panel;
@@ -43,4 +45,5 @@ private:
     bool shownBefore = false;
     QPoint lastPosition;  // its frame's, in device pixels
     QPointer<QWidget> lastFocus;
+    WindowPlace windowPlace{this};
 };

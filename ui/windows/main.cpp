@@ -145,7 +145,7 @@ void TfmMain::createBottomBar(const Scaling &scale)
 void TfmMain::FormCreate()
 {
     loaded = pictoclip::LoadSettings(settingsFiles);
-    moveFrame(this, QPoint(loaded.left, loaded.top));
+    windowPlace.moveFrame(QPoint(loaded.left, loaded.top));
     eFontSize->setText(QString::number(loaded.size));
     // The spinner gets what the field now holds, of which it keeps the low 16 bits.
     UpDownSize->setPosition(spinnerPosition(loaded.size));
@@ -158,7 +158,7 @@ void TfmMain::FormClose()
         // Where the window system keeps the place to itself, the stored one
         // stays: the save writes only what changed after an unread start.
         const QPoint place =
-            windowPlaceKnown() ? framePosition(this) : QPoint(loaded.left, loaded.top);
+            windowPlaceKnown() ? windowPlace.frame() : QPoint(loaded.left, loaded.top);
         // While another copy of the program writes the file, the save waits
         // for it, and the window goes on painting.
         pictoclip::SaveSettings(

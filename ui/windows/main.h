@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "settings/settings.h"
+#include "ui/desktop/desktop.h"
 
 class QLabel;
 class Notice;
@@ -71,4 +72,5 @@ private:
     pictoclip::Settings loaded;
     bool closing = false;
     TfmHelp *helpWindow = nullptr;
+    WindowPlace windowPlace{this};
 };

@@ -30,8 +30,11 @@ protected:
         QMessageBox::showEvent(event);
         const QWidget *owner = parentWidget();
         if (const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
-            placeWindow(this, centredOn(this, owner, screen).client, Anchor::Client);
+            windowPlace.place(centredOn(this, owner, screen).client, Anchor::Client);
     }
+
+private:
+    WindowPlace windowPlace{this};
 };
 
 void showBox(QWidget *owner, QMessageBox::Icon icon, const QString &text)

@@ -42,16 +42,25 @@ bool windowPlaceKnown()
     return true;
 }
 
-QPoint framePosition(const QWidget *window)
+// Windows keeps a window's place itself: there is nothing to learn.
+class WindowPlace::State {};
+
+WindowPlace::WindowPlace(QWidget *window) : window_(window) {}
+
+WindowPlace::~WindowPlace() = default;
+
+QPoint WindowPlace::frame() const
 {
+    const QWidget *window = window_;
     RECT rect;
     if (!windowRect(window, &rect))
         return toDevice(window, window->pos());
     return QPoint(rect.left, rect.top);
 }
 
-void moveFrame(QWidget *window, QPoint topLeft)
+void WindowPlace::moveFrame(QPoint topLeft)
 {
+    QWidget *window = window_;
     // Qt's frame leaves out the border Windows 10 keeps invisible, and does
     // so under every Windows it runs on; its pos() then stands that far from
     // the outer rectangle. Move by Qt's measure, corrected by the difference.
@@ -83,13 +92,13 @@ void moveFrame(QWidget *window, QPoint topLeft)
     }
 }
 
-void placeWindow(QWidget *window, QPoint topLeft, Anchor anchor)
+void WindowPlace::place(QPoint topLeft, Anchor anchor)
 {
     // Windows puts a window where it is asked to, by its outer rectangle: a
     // client area's place is that less the frame's border and title bar.
     if (anchor == Anchor::Client) {
-        const QMargins extents = frameExtents(window, nullptr);
+        const QMargins extents = frameExtents(window_, nullptr);
         topLeft -= QPoint(extents.left(), extents.top());
     }
-    moveFrame(window, topLeft);
+    moveFrame(topLeft);
 }

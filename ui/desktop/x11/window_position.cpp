@@ -7,13 +7,14 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMargins>
-#include <QVariant>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -136,16 +137,6 @@ xcb_connection_t *x11Connection(const QWidget *window)
     return x11->connection();
 }
 
-// The frame's offset from the client learned at a showing: a dynamic
-// property of the window.
-constexpr char kLearnedExtents[] = "pictoclipFrameExtents";
-
-std::optional<QPoint> learnedOffset(const QWidget *window)
-{
-    const QVariant learned = window->property(kLearnedExtents);
-    return learned.isValid() ? std::optional(learned.toPoint()) : std::nullopt;
-}
-
 }  // namespace
 
 namespace {
@@ -157,19 +148,19 @@ namespace {
 // lands less where the frame was put, at the first paint or at the frame's
 // first move. Where `keep` is set, a window the window manager puts
 // elsewhere (awesome places a window once it has shown it) is moved back.
+// What it learns of the frame's offset goes into `learned`, which the
+// window's place keeps.
 class FirstShowing : public QObject, public QAbstractNativeEventFilter {
 public:
-    FirstShowing(QWidget *window, QPoint placed, Anchor anchor, bool keep)
-        : QObject(window), window_(window), placed_(placed), anchor_(anchor), keep_(keep)
+    FirstShowing(QWidget *window, std::optional<QPoint> &learned, QPoint placed, Anchor anchor,
+                 bool keep)
+        : window_(window), learned_(learned), placed_(placed), anchor_(anchor), keep_(keep)
     {
-        // One at a time: a later move replaces what an earlier one awaits.
-        for (QObject *earlier : window->findChildren<QObject *>(kName, Qt::FindDirectChildrenOnly))
-            delete earlier;
-        setObjectName(kName);
         window->installEventFilter(this);
     }
     ~FirstShowing() override
     {
+        // (Qt drops a destroyed object from the window's event filters.)
         if (QCoreApplication *application = QCoreApplication::instance())
             application->removeNativeEventFilter(this);
     }
@@ -183,7 +174,7 @@ public:
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
     {
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
-        if (!frame_ || finished_ || frameMoveSeen_ || type != "xcb_generic_event_t" ||
+        if (!window_ || !frame_ || finished_ || frameMoveSeen_ || type != "xcb_generic_event_t" ||
             (event->response_type & 0x7F) != XCB_CONFIGURE_NOTIFY)
             return false;
         const auto *configure = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
@@ -203,16 +194,11 @@ public:
     // (weston's may take longer than the user takes to close it).
     std::optional<QPoint> awaitedPlace() const
     {
-        return placement::awaitedPlace(
-            anchor_, placed_,
-            {painted_, std::chrono::steady_clock::now() - paintedAt_, movedSincePaint_,
-             frameMoveSeen_, learnedOffset(window_).has_value()});
-    }
-
-    static const FirstShowing *of(const QWidget *window)
-    {
-        return static_cast<const FirstShowing *>(
-            window->findChild<QObject *>(kName, Qt::FindDirectChildrenOnly));
+        if (finished_)
+            return std::nullopt;
+        return placement::awaitedPlace(anchor_, placed_,
+                                       {painted_, std::chrono::steady_clock::now() - paintedAt_,
+                                        movedSincePaint_, frameMoveSeen_, learned_.has_value()});
     }
 
 protected:
@@ -262,6 +248,8 @@ private:
     // the client stands as far inside the frame as it does now.
     void frameMoved()
     {
+        if (!window_)
+            return;
         if (xcb_connection_t *connection = x11Connection(window_);
             connection && !finished_ && !frameMovedByUser_) {
             const xcb_window_t client = xcb_window_t(window_->winId());
@@ -278,7 +266,7 @@ private:
 
     void check(bool first)
     {
-        if (finished_)
+        if (finished_ || !window_)
             return;
         if (xcb_connection_t *connection = x11Connection(window_)) {
             // What the window manager does to a window as it frames and
@@ -299,7 +287,7 @@ private:
                 if (announces)
                     look.frame = rootPosition(connection, topLevelOf(connection, client));
                 learn(look);
-                const QPoint offset = placement::knownOffset(learnedOffset(window_), look);
+                const QPoint offset = placement::knownOffset(learned_, look);
                 if (const std::optional<QPoint> target =
                         placement::putBack(anchor_, look, offset, {keep_, first, putBacks_})) {
                     ++putBacks_;
@@ -313,20 +301,26 @@ private:
         done();
     }
 
+    // What is left of the showing is its lesson, in `learned_`; the window's
+    // place drops the rest at its next move.
     void done()
     {
+        if (finished_)
+            return;
         finished_ = true;
-        window_->removeEventFilter(this);
-        deleteLater();
+        if (window_)
+            window_->removeEventFilter(this);
+        if (QCoreApplication *application = QCoreApplication::instance())
+            application->removeNativeEventFilter(this);
     }
 
     void learn(const placement::Look &look)
     {
         const placement::Lesson lesson = placement::learn(anchor_, look);
         if (lesson.kind == placement::Lesson::Offset)
-            window_->setProperty(kLearnedExtents, lesson.offset);
+            learned_ = lesson.offset;
         else if (lesson.kind == placement::Lesson::AsAnnounced)
-            window_->setProperty(kLearnedExtents, QVariant());
+            learned_.reset();
     }
 
     // Has the X server report the moves of the window manager's frame
@@ -357,8 +351,8 @@ private:
         return held;
     }
 
-    static constexpr char kName[] = "pictoclipFirstShowing";
-    QWidget *window_;
+    QPointer<QWidget> window_;  // (a place may outlive its window)
+    std::optional<QPoint> &learned_;
     QPoint placed_;
     Anchor anchor_;
     bool keep_;
@@ -374,29 +368,43 @@ private:
     std::chrono::steady_clock::time_point paintedAt_;
 };
 
-// Moves as asked, and settles the place once shown.
-void moveAndSettle(QWidget *window, QPoint topLeft, Anchor anchor, bool keep)
+// Moves as asked, and settles the place once shown; a later move replaces
+// what an earlier showing awaits.
+void moveAndSettle(QWidget *window, std::optional<QPoint> &learned,
+                   std::unique_ptr<FirstShowing> &showing, QPoint topLeft, Anchor anchor, bool keep)
 {
     if (anchor == Anchor::Frame)
         window->move(toLogical(window, topLeft));
     else
         window->setGeometry(QRect(toLogical(window, topLeft), window->size()));
     if (!window->windowHandle() || !window->windowHandle()->isExposed()) {
-        window->setProperty(kLearnedExtents, QVariant());  // learned anew at this showing
-        new FirstShowing(window, topLeft, anchor, keep);
+        showing.reset();
+        learned.reset();  // learned anew at this showing
+        showing = std::make_unique<FirstShowing>(window, learned, topLeft, anchor, keep);
     }
 }
 
 }  // namespace
 
-void moveFrame(QWidget *window, QPoint topLeft)
+// What the window's showings teach of its frame, and the one being settled.
+class WindowPlace::State {
+public:
+    std::optional<QPoint> learned;
+    std::unique_ptr<FirstShowing> showing;
+};
+
+WindowPlace::WindowPlace(QWidget *window) : window_(window), state_(std::make_unique<State>()) {}
+
+WindowPlace::~WindowPlace() = default;
+
+void WindowPlace::moveFrame(QPoint topLeft)
 {
-    moveAndSettle(window, topLeft, Anchor::Frame, false);
+    moveAndSettle(window_, state_->learned, state_->showing, topLeft, Anchor::Frame, false);
 }
 
-void placeWindow(QWidget *window, QPoint topLeft, Anchor anchor)
+void WindowPlace::place(QPoint topLeft, Anchor anchor)
 {
-    moveAndSettle(window, topLeft, anchor, true);
+    moveAndSettle(window_, state_->learned, state_->showing, topLeft, anchor, true);
 }
 
 QMargins frameExtents(const QWidget *window, const QWidget *framedLike)
@@ -418,16 +426,17 @@ bool windowPlaceKnown()
     return !QGuiApplication::platformName().startsWith(QLatin1StringView("wayland"));
 }
 
-QPoint framePosition(const QWidget *window)
+QPoint WindowPlace::frame() const
 {
+    const QWidget *window = window_;
     xcb_connection_t *connection = window->isVisible() ? x11Connection(window) : nullptr;
     if (connection) {
-        if (const FirstShowing *showing = FirstShowing::of(window))
-            if (const std::optional<QPoint> awaited = showing->awaitedPlace())
+        if (state_->showing)
+            if (const std::optional<QPoint> awaited = state_->showing->awaitedPlace())
                 return *awaited;
         if (const auto place = x11Place(connection, xcb_window_t(window->winId()))) {
-            if (const QVariant learned = window->property(kLearnedExtents); learned.isValid())
-                return place->client - learned.toPoint();
+            if (state_->learned)
+                return place->client - *state_->learned;
             if (place->extents)
                 return place->client - *place->extents;
             const qreal ratio = window->devicePixelRatioF();
