@@ -5,6 +5,7 @@
 // usage: layout_table [FILE]   (to standard output without one)
 
 #include <cstdio>
+#include <string_view>
 
 #include "core/layout.h"
 #include "core/palette.h"
@@ -15,9 +16,10 @@ using pictoclip::layout::Rect;
 
 std::FILE *out = stdout;
 
-void Print(const char *kind, const char *name, const Rect &r)
+void Print(const char *kind, std::string_view name, const Rect &r)
 {
-    std::fprintf(out, "%s %s %d %d %d %d\n", kind, name, r.left, r.top, r.width, r.height);
+    std::fprintf(out, "%s %.*s %d %d %d %d\n", kind, int(name.size()), name.data(), r.left, r.top,
+                 r.width, r.height);
 }
 
 // A control's rectangle in the client area of the window that holds `parent`.
@@ -30,16 +32,18 @@ Rect In(const Rect &parent, const Rect &control)
 
 int main(int argc, char **argv)
 {
-    if (argc > 1 && !(out = std::fopen(argv[1], "w"))) {
-        std::perror(argv[1]);
-        return 1;
+    if (argc > 1) {
+        out = std::fopen(argv[1], "w");
+        if (!out) {
+            std::perror(argv[1]);
+            return 1;
+        }
     }
     namespace layout = pictoclip::layout;
     Print("window", "fmMain", layout::kMainWindow);
     Print("control", "Panel1", layout::kPalettePanel);
     for (const pictoclip::SymbolTile &tile : pictoclip::kPalette) {
-        Print("tile", tile.controlName.data(),
-              In(layout::kPalettePanel, pictoclip::TileRect(tile)));
+        Print("tile", tile.controlName, In(layout::kPalettePanel, pictoclip::TileRect(tile)));
     }
     Print("control", "btnHelp", In(layout::kBottomPanel, layout::kHelpButton));
     Print("control", "eFontSize", In(layout::kBottomPanel, layout::kSizeField));

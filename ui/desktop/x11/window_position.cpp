@@ -435,8 +435,8 @@ QPoint WindowPlace::frame() const
             if (const std::optional<QPoint> awaited = state_->showing->awaitedPlace())
                 return *awaited;
         if (const auto place = x11Place(connection, xcb_window_t(window->winId()))) {
-            if (state_->learned)
-                return place->client - *state_->learned;
+            if (const std::optional<QPoint> learned = state_->learned)
+                return place->client - *learned;
             if (place->extents)
                 return place->client - *place->extents;
             const qreal ratio = window->devicePixelRatioF();
