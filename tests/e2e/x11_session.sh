@@ -188,20 +188,26 @@ lock_xvfb_display() {
 }
 
 # An Xvfb with a window manager. A session whose window manager did not come
-# up is shown, then made once more.
+# up is shown, then made again, twice at most.
 start_x() {
     local attempt
-    for attempt in 1 2; do
+    for attempt in 1 2 3; do
         start_session && return
         echo "${E2E_WM:-openbox} did not start (attempt $attempt); Xvfb on $DISPLAY" \
             "$(alive "$xvfb_pid" && echo runs || echo has ended):"
         cat "$e2e_work/xvfb.log" "$e2e_work/wm.log"
-        # Who else listens on that display's sockets.
+        # Who else listens on that display's sockets, whether another client
+        # reaches it, and what the window manager was given.
         ss -xlp 2>/dev/null | grep -E "X11-unix/X${DISPLAY#:}( |$)"
         ls -la "/tmp/.X11-unix/X${DISPLAY#:}" "/tmp/.X${DISPLAY#:}-lock" 2>&1
-        xdpyinfo >/dev/null
+        xdpyinfo >/dev/null && echo "xdpyinfo reaches $DISPLAY"
+        env | grep -E '^(DISPLAY|XAUTHORITY|WAYLAND_DISPLAY|GDK_BACKEND|DBUS_SESSION_BUS_ADDRESS)='
         stop_owned "$wm_pid"
         stop_owned "$xvfb_pid"
+        # Once seen in a full parallel run: xfwm4 could not open two fresh
+        # displays running, where xdpyinfo reported no error. A moment may
+        # pass it.
+        sleep 1
     done
     exit 1
 }
