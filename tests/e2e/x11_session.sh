@@ -3,6 +3,9 @@
 # xfwm4-compositing, awesome, metacity; or mutter or kwin, GNOME's and KDE's
 # Wayland compositors, on whose XWayland the program then runs),
 # both stopped (by process id) when the test exits, and small helpers.
+# CTest gives each test E2E_LAYOUT, the windows' layout table, and
+# E2E_TIME_LIMIT; by hand, E2E_LAYOUT=build/test/tests/layout/layout.txt
+# is enough.
 
 e2e_work=$(mktemp -d)
 export HOME="$e2e_work/home"
