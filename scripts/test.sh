@@ -12,7 +12,7 @@
 #                 here on Debian 13, elsewhere in a Debian 13 root
 #                 (scripts/debian13.sh)
 #   windows-wine  off Debian 13, the same package's tests again under this
-#                 machine's own wine (wine 8 on Debian 12)
+#                 machine's own wine (wine 8 on Debian 12); left out with windows
 #   fuzz          the settings-file fuzzer for about a minute
 #   deb           the Debian package built (scripts/deb.sh, on Debian 12),
 #                 installed into fresh Debian 12 and 13 roots and tried there
@@ -29,6 +29,8 @@ if [[ ${1:-} == --skip ]]; then
     shift 2
 fi
 (($# == 0)) || { echo "usage: $0 [--skip STAGE,...]" >&2; exit 2; }
+# windows-wine tests the package that the windows stage makes.
+[[ $skip != *,windows,* ]] || skip+="windows-wine,"
 jobs=${PICTOCLIP_JOBS:-$(nproc)}
 
 timings=()
