@@ -168,8 +168,9 @@ int main(int argc, char **argv)
         for (int i = 0; i < runs; ++i) {
             MakeFile(file, kind.head, kind.unit, size);
             loads.push_back(InChild([&] { return Timed([&] { (void)LoadSettings(file); }); }));
-            saves.push_back(
-                InChild([&] { return Timed([&] { SaveSettings(file, 2, 3, "24"); }); }));
+            saves.push_back(InChild([&] {
+                return Timed([&] { SaveSettings(file, {2, 3, "24"}); });
+            }));
             floors.push_back(InChild([&] { return OneWriteFloor(file, size); }));
         }
         const Sample load = Median(loads);

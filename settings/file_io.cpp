@@ -99,9 +99,12 @@ namespace {
 
 using namespace file_io;
 
+// Names the file by its full path, as the user is told.
 [[noreturn]] void RefuseWrite(const fs::path &path)
 {
-    throw UnableToWrite(path);
+    std::error_code ec;
+    const fs::path full = fs::absolute(path, ec);
+    throw WriteRefusedError(ec ? path : full);
 }
 
 std::optional<std::string> ReadFileOrNothing(const fs::path &path)
@@ -208,20 +211,11 @@ private:
 // out in one write, and the file is cut only once that is on the disk. So a
 // crash leaves the old bytes or the new values, never a piece of the old
 // tail behind them; a write that fits one page of the file is one step.
-// `known` is the file's content, where the caller has it; Replaced::Raced
-// where the file no longer holds it.
-Replaced WriteInPlace(const fs::path &target, std::optional<std::string_view> known,
-                      const Pieces &content, WaitBudget &wait)
+// `old` is the file's content as read; Replaced::Raced where the file no
+// longer holds it.
+Replaced WriteInPlace(const fs::path &target, std::string_view old, const Pieces &content,
+                      WaitBudget &wait)
 {
-    std::optional<std::string> read;
-    if (!known) {
-        // Without the old bytes a failure could not be undone.
-        read = ReadFileOrNothing(target);
-        if (!read)
-            return Replaced::Refused;
-        known = *read;
-    }
-    const std::string_view old = *known;
     const std::size_t size = SizeOf(content);
     const auto [from, to] = ChangedPart(old, content);
     if (from == to)
@@ -230,7 +224,7 @@ Replaced WriteInPlace(const fs::path &target, std::optional<std::string_view> kn
     // made from: where no lock keeps other machines out, one of them may
     // have replaced the file since. (Read before the file is opened for
     // writing, which on Windows shares nothing.)
-    if (!read && ReadFileOrNothing(target) != old)
+    if (ReadFileOrNothing(target) != old)
         return Replaced::Raced;
     InPlaceFile file(target, wait);
     if (!file)
@@ -309,24 +303,6 @@ std::string PathToUtf8(const fs::path &path)
 {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
-}
-
-SettingsError UnableToWrite(const fs::path &path)
-{
-    std::error_code ec;
-    const fs::path full = fs::absolute(path, ec);
-    return SettingsError("Unable to write to " + PathToUtf8(ec ? path : full));
-}
-
-void ReplaceFileContents(const fs::path &path, std::string_view content,
-                         const LockWait &whileWaiting)
-{
-    WaitBudget wait(whileWaiting);
-    WhileLocked(path, wait, [&](const fs::path &target) {
-        const Pieces pieces{content};
-        return Store(path, target, pieces, false,
-                     [&] { return WriteInPlace(target, std::nullopt, pieces, wait); });
-    });
 }
 
 void EditFileContents(const fs::path &path,

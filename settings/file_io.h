@@ -17,11 +17,6 @@ namespace pictoclip {
 // code page on Windows).
 std::string PathToUtf8(const std::filesystem::path &path);
 
-class SettingsError;
-
-// The failure of a refused write, naming the file by its full path.
-SettingsError UnableToWrite(const std::filesystem::path &path);
-
 // Larger settings files are neither read nor written: no profile file of ours
 // grows near this, and reading an arbitrary huge file would only exhaust
 // memory. A write that would cross it is refused, so that every file a write
@@ -38,19 +33,15 @@ std::optional<std::string> ReadFileBytes(const std::filesystem::path &path);
 // Linux, a sharing violation on Windows) is waited for, up to ten seconds.
 std::optional<std::string> ReadFileBytesOnceFree(const std::filesystem::path &path);
 
-// Makes `path` hold exactly `content`, or leaves it as it was and throws
-// SettingsError "Unable to write to <full path>". A symbolic link is followed
-// and kept; the file keeps its owner, permissions (ACLs included), extended
-// attributes and other names, and every state a crash can leave holds either
-// the old or the new content (in place: the new content padded with blanks).
-void ReplaceFileContents(const std::filesystem::path &path, std::string_view content,
-                         const LockWait &whileWaiting = {});
-
-// Gives `edit` the file's bytes (empty when it does not exist) and stores
-// what the splices it returns (in order, none overlapping) make of them, as
-// ReplaceFileContents does, while no other copy of the program edits the same
-// file. Throws as ReplaceFileContents; an unreadable file is refused before
-// `edit` runs, since writing over it would lose what it holds.
+// Gives `edit` the file's bytes (empty when it does not exist) and makes the
+// file hold what the splices it returns (in order, none overlapping) make of
+// them, while no other copy of the program edits the same file; or leaves it
+// as it was and throws WriteRefusedError with its full path. An unreadable
+// file is refused before `edit` runs, since writing over it would lose what
+// it holds. A symbolic link is followed and kept; the file keeps its owner,
+// permissions (ACLs included), extended attributes and other names, and every
+// state a crash can leave holds either the old or the new content (in place:
+// the new content padded with blanks).
 void EditFileContents(const std::filesystem::path &path,
                       const std::function<std::vector<Splice>(std::string_view)> &edit,
                       const LockWait &whileWaiting = {});

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "settings/settings_error.h"
-
 namespace pictoclip {
 namespace {
 
@@ -91,13 +89,6 @@ std::optional<std::int32_t> TryParseInt(std::string_view text)
     // Unsigned negation wraps, so -$80000000 and -2147483648 both land on INT32_MIN.
     const std::uint32_t bits = negative ? 0u - *magnitude : *magnitude;
     return static_cast<std::int32_t>(bits);
-}
-
-std::int32_t StrToInt(std::string_view text)
-{
-    if (const auto value = TryParseInt(text))
-        return *value;
-    throw NotAnIntegerError(text);
 }
 
 std::int32_t ReadInteger(std::string_view text, std::int32_t defaultValue)

@@ -12,10 +12,6 @@ namespace pictoclip {
 // significant digits.
 std::optional<std::int32_t> TryParseInt(std::string_view text);
 
-// As TryParseInt, but throws NotAnIntegerError, whose message is
-// "'<text>' is not a valid integer value".
-std::int32_t StrToInt(std::string_view text);
-
 // How a stored value is read: a leading "0x"/"0X" of a longer text becomes
 // "$" first, and anything that does not convert gives `defaultValue`.
 std::int32_t ReadInteger(std::string_view text, std::int32_t defaultValue);

@@ -155,19 +155,6 @@ ProfileText DecodeProfileFile(std::string_view bytes)
     return decoded;
 }
 
-std::string EncodeProfileFile(std::string_view text, const ProfileText &as)
-{
-    if (!as.utf16)
-        return std::string(text);
-    std::string bytes;
-    bytes.reserve(text.size() * 2 + as.oddByte.size());
-    Chunks out(bytes);
-    EncodeUtf16(text, out);
-    out.Flush();
-    bytes += as.oddByte;
-    return bytes;
-}
-
 std::vector<Splice> EncodeSplices(std::string_view text, std::span<const Splice> splices)
 {
     std::vector<Splice> bytes;

@@ -24,14 +24,10 @@ bool IsUtf16ProfileFile(std::string_view bytes);
 
 ProfileText DecodeProfileFile(std::string_view bytes);
 
-// The bytes to store for `text`, in the encoding the file was read in. A
-// file read and encoded again without an edit is the same byte for byte:
-// code units that are no characters (unpaired surrogates) survive the trip.
-std::string EncodeProfileFile(std::string_view text, const ProfileText &as);
-
 // The splices of a UTF-16 file's bytes that `splices` of its decoded text
 // come to: the text's unchanged parts are the file's own bytes. Each splice
-// begins and ends between the text's characters.
+// begins and ends between the text's characters. Code units that are no
+// characters (unpaired surrogates) survive the decoding and the encoding.
 std::vector<Splice> EncodeSplices(std::string_view text, std::span<const Splice> splices);
 
 }  // namespace pictoclip

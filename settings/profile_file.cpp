@@ -4,10 +4,8 @@
 #include <system_error>
 #include <utility>
 
-#include "settings/integer_syntax.h"
 #include "settings/profile_encoding.h"
 #include "settings/profile_text.h"
-#include "settings/settings_error.h"
 
 namespace pictoclip {
 
@@ -30,24 +28,6 @@ std::optional<std::string> ProfileFile::ReadText() const
     }
 }
 
-std::string ProfileFile::ReadString(std::string_view section, std::string_view key) const
-{
-    return ReadProfileString(ReadText().value_or(std::string()), section, key);
-}
-
-std::int32_t ProfileFile::ReadInteger(std::string_view section, std::string_view key,
-                                      std::int32_t defaultValue) const
-{
-    return pictoclip::ReadInteger(ReadString(section, key), defaultValue);
-}
-
-void ProfileFile::WriteString(std::string_view section, std::string_view key,
-                              std::string_view value)
-{
-    const ProfileValue one{section, key, value};
-    WriteStrings(std::span(&one, 1));
-}
-
 void ProfileFile::WriteStrings(std::span<const ProfileValue> values)
 {
     EditFileContents(
@@ -59,11 +39,6 @@ void ProfileFile::WriteStrings(std::span<const ProfileValue> values)
             return EncodeSplices(text.text, ProfileSplices(text.text, values));
         },
         whileWaiting_);
-}
-
-void ProfileFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value)
-{
-    WriteString(section, key, std::to_string(value));
 }
 
 }  // namespace pictoclip

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -20,23 +19,15 @@ public:
     // every few milliseconds meanwhile.
     explicit ProfileFile(std::filesystem::path path, LockWait whileWaiting = {});
 
-    // The whole file as text for ReadProfileString: empty when it is
+    // The whole file as text for ReadProfileStrings: empty when it is
     // missing, nothing when it cannot be read, whatever the reason, memory
     // running out included. A file that another program holds is waited
     // for first, up to ten seconds.
     std::optional<std::string> ReadText() const;
 
-    // Empty when the file, section or key is missing, or the file unreadable.
-    std::string ReadString(std::string_view section, std::string_view key) const;
-    std::int32_t ReadInteger(std::string_view section, std::string_view key,
-                             std::int32_t defaultValue) const;
-
-    // Throws SettingsError "Unable to write to <path>" and leaves the file as it
-    // was. The file is read, edited and stored while no other copy of the
-    // program writes it, so that no write of another copy is lost.
-    void WriteString(std::string_view section, std::string_view key, std::string_view value);
-    void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
-    // All of them in one write, which stores all or none.
+    // Stores all of them in one write, or none and throws WriteRefusedError.
+    // The file is read, edited and stored while no other copy of the program
+    // writes it, so that no write of another copy is lost.
     void WriteStrings(std::span<const ProfileValue> values);
 
 private:

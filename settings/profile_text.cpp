@@ -335,24 +335,6 @@ std::vector<std::string> ReadProfileStrings(std::string_view content,
     return values;
 }
 
-std::string ReadProfileString(std::string_view content, std::string_view section,
-                              std::string_view key)
-{
-    const ProfileName name{section, key};
-    return std::move(ReadProfileStrings(content, std::span(&name, 1)).front());
-}
-
-std::string WriteProfileString(std::string_view content, std::string_view section,
-                               std::string_view key, std::string_view value)
-{
-    std::string out;
-    out.reserve(content.size() + section.size() + key.size() + value.size() + 8);
-    out.append(content);
-    const ProfileValue one{section, key, value};
-    WriteProfileStrings(out, std::span(&one, 1));
-    return out;
-}
-
 std::vector<Splice> ProfileSplices(std::string_view content, std::span<const ProfileValue> values)
 {
     std::vector<ProfileName> names;
@@ -442,11 +424,6 @@ std::vector<Splice> ProfileSplices(std::string_view content, std::span<const Pro
     std::vector<Splice> splices;
     for (Edit &e : edits) splices.push_back({e.at, e.length, std::move(e.text)});
     return splices;
-}
-
-void WriteProfileStrings(std::string &content, std::span<const ProfileValue> values)
-{
-    ApplySplices(content, ProfileSplices(content, values));
 }
 
 }  // namespace pictoclip

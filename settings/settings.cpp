@@ -3,7 +3,8 @@
 #include <array>
 #include <new>
 #include <optional>
-#include <span>
+#include <string>
+#include <vector>
 
 #include "settings/integer_syntax.h"
 #include "settings/profile_file.h"
@@ -49,8 +50,8 @@ Settings LoadSettings(const SettingsFiles &files)
     return LoadSettings(files.read);
 }
 
-void SaveSettings(const SettingsFiles &files, const Settings &loaded, std::int32_t left,
-                  std::int32_t top, std::string_view sizeText, const LockWait &whileWaiting)
+void SaveSettings(const SettingsFiles &files, const SettingsToSave &values, const Settings &loaded,
+                  const LockWait &whileWaiting)
 {
     if (files.userCopy && !files.write.empty()) {
         // Private, as the XDG folders are; a folder that cannot be made is
@@ -60,36 +61,36 @@ void SaveSettings(const SettingsFiles &files, const Settings &loaded, std::int32
         if (fs::create_directories(folder, ec))
             fs::permissions(folder, fs::perms::owner_all, ec);
     }
-    SaveSettings(files.write, loaded, left, top, sizeText, whileWaiting);
+    SaveSettings(files.write, values, loaded, whileWaiting);
 }
 
-void SaveSettings(const fs::path &file, std::int32_t left, std::int32_t top,
-                  std::string_view sizeText, const LockWait &whileWaiting)
-{
-    SaveSettings(file, Settings{}, left, top, sizeText, whileWaiting);
-}
-
-void SaveSettings(const fs::path &file, const Settings &loaded, std::int32_t left, std::int32_t top,
-                  std::string_view sizeText, const LockWait &whileWaiting)
+void SaveSettings(const fs::path &file, const SettingsToSave &values, const Settings &loaded,
+                  const LockWait &whileWaiting)
 {
     // With the program's own folder unknown there is nowhere the file may go.
     if (file.empty())
-        throw SettingsError("Unable to write to " + std::string(kSettingsFileName));
-    const std::optional<std::int32_t> size = TryParseInt(sizeText);
-    const std::string leftText = std::to_string(left);
-    const std::string topText = std::to_string(top);
+        throw WriteRefusedError(fs::path(kSettingsFileName));
+    const std::optional<std::int32_t> size = TryParseInt(values.sizeText);
+    // After an unread start a value the user left as it was is the default
+    // that stood in for the stored one, which it must not replace.
+    const auto toWrite = [&](std::int32_t value, std::int32_t atStart) {
+        return !loaded.unread || value != atStart;
+    };
+    const std::string left = std::to_string(values.left);
+    const std::string top = std::to_string(values.top);
     const std::string sizeValue = size ? std::to_string(*size) : std::string();
-    std::vector<ProfileValue> values;
-    if (!loaded.unread || left != loaded.left)
-        values.push_back({"Form", "Left", leftText});
-    if (!loaded.unread || top != loaded.top)
-        values.push_back({"Form", "Top", topText});
-    if (size && (!loaded.unread || *size != loaded.size))
-        values.push_back({"Font", "Size", sizeValue});
-    if (!values.empty())
-        ProfileFile(file, whileWaiting).WriteStrings(values);
+    std::vector<ProfileValue> writes;
+    if (toWrite(values.left, loaded.left))
+        writes.push_back({"Form", "Left", left});
+    if (toWrite(values.top, loaded.top))
+        writes.push_back({"Form", "Top", top});
+    // A size that does not convert leaves the stored one as it is.
+    if (size && toWrite(*size, loaded.size))
+        writes.push_back({"Font", "Size", sizeValue});
+    if (!writes.empty())
+        ProfileFile(file, whileWaiting).WriteStrings(writes);
     if (!size)
-        StrToInt(sizeText);  // throws the conversion's own error
+        throw NotAnIntegerError(values.sizeText);
 }
 
 }  // namespace pictoclip

@@ -36,25 +36,30 @@ std::filesystem::path SettingsPath(const std::filesystem::path &executable);
 // seconds.
 Settings LoadSettings(const std::filesystem::path &file);
 
-// Writes Left, Top and Size in one write, which stores all three or none,
-// and throws SettingsError when it fails. A size text that does not convert
-// (strictly) leaves Size as it was: Left and Top are stored, then that error
-// is thrown. An empty path is refused as an unwritable file is. While another
-// copy of the program writes the file, the save waits for it, calling
-// `whileWaiting` every few milliseconds.
-void SaveSettings(const std::filesystem::path &file, std::int32_t left, std::int32_t top,
-                  std::string_view sizeText, const LockWait &whileWaiting = {});
+// What a close stores: the main window's place and the size field's text,
+// which the save converts.
+struct SettingsToSave {
+    std::int32_t left = kDefaultLeft;
+    std::int32_t top = kDefaultTop;
+    std::string_view sizeText;
+};
 
-// SaveSettings after a start that loaded `loaded`: where that load could not
-// read the file, only the values that differ from it are written, so that
-// a stored value is never replaced by a default the user never saw.
-void SaveSettings(const std::filesystem::path &file, const Settings &loaded, std::int32_t left,
-                  std::int32_t top, std::string_view sizeText, const LockWait &whileWaiting = {});
+// Writes Left, Top and Size in one write, which stores all three or none,
+// and throws WriteRefusedError when it fails; an empty path is refused so.
+// A size text that does not convert (strictly) leaves Size as it was: Left
+// and Top are stored, then NotAnIntegerError is thrown. After a start that
+// could not read the file (`loaded.unread`), only the values that differ
+// from `loaded` are written, so that a stored value is never replaced by a
+// default the user never saw. While another copy of the program writes the
+// file, the save waits for it, calling `whileWaiting` every few
+// milliseconds.
+void SaveSettings(const std::filesystem::path &file, const SettingsToSave &values,
+                  const Settings &loaded = {}, const LockWait &whileWaiting = {});
 
 // LoadSettings and SaveSettings of the files that LocateSettings chose; the
 // first save of the user's own copy makes its folder.
 Settings LoadSettings(const SettingsFiles &files);
-void SaveSettings(const SettingsFiles &files, const Settings &loaded, std::int32_t left,
-                  std::int32_t top, std::string_view sizeText, const LockWait &whileWaiting = {});
+void SaveSettings(const SettingsFiles &files, const SettingsToSave &values, const Settings &loaded,
+                  const LockWait &whileWaiting = {});
 
 }  // namespace pictoclip

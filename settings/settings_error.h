@@ -1,29 +1,38 @@
 #pragma once
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace pictoclip {
 
-// The one failure of the settings layer; its message is shown to the user as is.
+// A save that could not complete. The window puts it in words for the user;
+// what() only names the failure, for a developer.
 class SettingsError : public std::runtime_error {
 public:
-    explicit SettingsError(const std::string &message) : std::runtime_error(message) {}
+    using std::runtime_error::runtime_error;
 };
 
-// The message of a text the integer syntax does not take, quoting `text`.
-inline std::string NotAnIntegerMessage(std::string_view text)
-{
-    return "'" + std::string(text) + "' is not a valid integer value";
-}
+// The file system refused a write of the settings file at `path()`: its full
+// path, or the bare file name where the program's folder is unknown.
+class WriteRefusedError : public SettingsError {
+public:
+    explicit WriteRefusedError(std::filesystem::path path)
+        : SettingsError("settings file not written"), path_(std::move(path))
+    {
+    }
+    const std::filesystem::path &path() const { return path_; }
 
-// A text the integer syntax does not take. It carries the text, so that a
-// window can quote it as it fits there; its own message quotes it whole.
+private:
+    std::filesystem::path path_;
+};
+
+// The size text, exactly as given, is not an integer by the integer syntax.
 class NotAnIntegerError : public SettingsError {
 public:
     explicit NotAnIntegerError(std::string_view text)
-        : SettingsError(NotAnIntegerMessage(text)), text_(text)
+        : SettingsError("size is not an integer"), text_(text)
     {
     }
     const std::string &text() const { return text_; }

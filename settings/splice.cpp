@@ -15,11 +15,4 @@ std::vector<std::string_view> SplicedPieces(std::string_view old, std::span<cons
     return pieces;
 }
 
-void ApplySplices(std::string &text, std::span<const Splice> splices)
-{
-    // From the last to the first, so that each place is still where it was.
-    for (auto s = splices.rbegin(); s != splices.rend(); ++s)
-        text.replace(s->at, s->length, s->text);
-}
-
 }  // namespace pictoclip

@@ -21,7 +21,4 @@ struct Splice {
 // pieces it is written from: the old bytes between them and their texts.
 std::vector<std::string_view> SplicedPieces(std::string_view old, std::span<const Splice> splices);
 
-// Makes `splices` in `text` itself.
-void ApplySplices(std::string &text, std::span<const Splice> splices);
-
 }  // namespace pictoclip

@@ -19,6 +19,7 @@
 #include "settings/profile_file.h"
 #include "settings/profile_text.h"
 #include "settings/settings.h"
+#include "tests/settings/settings_calls.h"
 
 namespace {
 
@@ -192,18 +193,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (pick & 0x04)
             std::filesystem::create_hard_link(file, folder / "other.ini");
         ProfileFile ini(file);
-        const std::string other = ini.ReadString("Other", "Size");
+        const std::string other = ReadKey(ini, "Other", "Size");
         if (pick & 0x80) {
-            SaveSettings(file, NumberAt(data, size, 5), NumberAt(data, size, 9), value);
+            SaveSettings(file, {NumberAt(data, size, 5), NumberAt(data, size, 9), value});
             const Settings back = LoadSettings(file);
             Check(back.left == NumberAt(data, size, 5) && back.top == NumberAt(data, size, 9) &&
                   back.size == number);
-            Check(ini.ReadString("Other", "Size") == other);
+            Check(ReadKey(ini, "Other", "Size") == other);
         } else {
-            ini.WriteInteger(target.section, target.key, number);
-            Check(ini.ReadInteger(target.section, target.key, 0) == number);
+            WriteKey(ini, target.section, target.key, number);
+            Check(ReadInteger(ReadKey(ini, target.section, target.key), 0) == number);
             if (!SameName(target, {"Other", "Size"}))
-                Check(ini.ReadString("Other", "Size") == other);
+                Check(ReadKey(ini, "Other", "Size") == other);
         }
         std::filesystem::remove_all(folder);
     }

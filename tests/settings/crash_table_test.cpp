@@ -14,6 +14,7 @@
 
 #include "settings/profile_encoding.h"
 #include "settings/profile_text.h"
+#include "tests/settings/settings_calls.h"
 #include "tests/test_util.h"
 
 namespace fs = std::filesystem;

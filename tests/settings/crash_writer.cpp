@@ -17,7 +17,7 @@ int main(int argc, char **argv)
     syscall(SYS_getppid);
     int code = 0;
     try {
-        pictoclip::SaveSettings(argv[1], std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
+        pictoclip::SaveSettings(argv[1], {std::atoi(argv[2]), std::atoi(argv[3]), argv[4]});
     } catch (const pictoclip::SettingsError &) {
         code = 1;
     }

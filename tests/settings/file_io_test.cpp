@@ -9,6 +9,7 @@
 #include "settings/profile_file.h"
 #include "settings/profile_text.h"
 #include "settings/settings_error.h"
+#include "tests/settings/settings_calls.h"
 #include "tests/settings/write_faults_fake.h"
 #ifndef _WIN32
 #include "tests/settings/unprivileged.h"
@@ -44,17 +45,12 @@ using test::WriteFile;
 
 std::string Message(const std::function<void()> &write)
 {
-    try {
-        write();
-    } catch (const SettingsError &e) {
-        return e.what();
-    }
-    return "(no error)";
+    return test::SaveOutcome(write);
 }
 
 std::string Refusal(const fs::path &file)
 {
-    return "Unable to write to " + PathToUtf8(fs::absolute(file));
+    return test::Refused(fs::absolute(file));
 }
 
 std::vector<std::string> FolderEntries(const fs::path &folder)
@@ -144,7 +140,7 @@ TEST_F(ReplaceFileTest, RelativePathNamedInFullWhenRefused)
     const fs::path relative = fs::path("missing") / "pictoclip.ini";
     const std::string message = Message([&] { ReplaceFileContents(relative, "x"); });
     fs::current_path(previous);
-    EXPECT_EQ(message, "Unable to write to " + PathToUtf8(dir / "missing" / "pictoclip.ini"));
+    EXPECT_EQ(message, test::Refused(dir / "missing" / "pictoclip.ini"));
 }
 
 class ReplaceFileFailingStep : public testing::TestWithParam<WriteStep> {};
@@ -175,7 +171,7 @@ TEST_P(ReplaceFileFailingStep, NewFileIsWholeOrAbsent)
     });
     // A new file has no old one's attributes to take.
     if (failing == WriteStep::CopyAttributes) {
-        EXPECT_EQ(message, "(no error)");
+        EXPECT_EQ(message, "(saved)");
         EXPECT_EQ(ReadFile(file), "x");
     } else {
         EXPECT_EQ(message, Refusal(file));
@@ -297,12 +293,12 @@ TEST(InPlaceCrash, Utf16FileIsPaddedInItsOwnCodeUnits)
     EXPECT_EXIT(
         {
             const ScopedWriteFaults crash(CrashAt(WriteStep::TruncateInPlace));
-            ProfileFile(file).WriteInteger("Form", "Left", 5);
+            WriteKey(ProfileFile(file), "Form", "Left", 5);
         },
         testing::ExitedWithCode(7), "");
     // The old file, shorter by the value's eight characters, then eight spaces.
     EXPECT_EQ(ReadFile(file), utf16("[Form]\r\nLeft=5\r\n; a comment to make it long\r\n        "));
-    EXPECT_EQ(ProfileFile(file).ReadInteger("Form", "Left", 0), 5);
+    EXPECT_EQ(ReadKey(ProfileFile(file), "Form", "Left"), "5");
 }
 
 TEST_F(ReplaceFileTest, HardLinkedFileIsWrittenForEveryName)
@@ -424,7 +420,7 @@ TEST_F(ReplaceFileTest, BindMountedFileIsWrittenWhereItIs)
     const std::string message = Message([&] { ReplaceFileContents(file, "[Form]\nLeft=2\n"); });
     const std::string seen = ReadFile(file);
     umount2(file.c_str(), MNT_DETACH);
-    EXPECT_EQ(message, "(no error)");
+    EXPECT_EQ(message, "(saved)");
     EXPECT_EQ(seen, "[Form]\nLeft=2\n");
     EXPECT_EQ(ReadFile(source), "[Form]\nLeft=2\n");
 }
@@ -504,7 +500,7 @@ TEST_F(ReplaceFileTest, ChainLongerThanTheSystemFollowsIsRefused)
         const std::string said = Message([&] { ReplaceFileContents(name, "new"); });
         if (links == 40) {
             EXPECT_TRUE(opens);
-            EXPECT_EQ(said, "(no error)");
+            EXPECT_EQ(said, "(saved)");
             EXPECT_EQ(ReadFile(dir / "real.ini"), "new");
         } else {
             EXPECT_FALSE(opens);
@@ -637,7 +633,7 @@ TEST(SharedFolder, WritersThroughTwoMountsNeverLeaveAMixture)
                 ProfileFile saved(dir / mount / "pictoclip.ini");
                 for (int i = 1; i <= kSaves; ++i) {
                     try {
-                        saved.WriteString(section, "k", std::to_string(i));
+                        WriteKey(saved, section, "k", std::to_string(i));
                     } catch (const SettingsError &) {
                         _exit(1);
                     }
@@ -777,12 +773,12 @@ TEST_F(UnprivilegedTest, OthersWritableFileInStickyFolderIsWrittenInPlace)
     ASSERT_EQ(chown(file.c_str(), 0, 0), 0);
     ASSERT_EQ(chmod(file.c_str(), 0666), 0);
     const fs::path f = file;
-    EXPECT_EQ(
-        RunUnprivileged([f] {
-            return Message([&] { ReplaceFileContents(f, "[Form]\nLeft=2\n"); }) == "(no error)" ? 0
-                                                                                                : 1;
-        }),
-        0);
+    EXPECT_EQ(RunUnprivileged([f] {
+                  return Message([&] { ReplaceFileContents(f, "[Form]\nLeft=2\n"); }) == "(saved)"
+                             ? 0
+                             : 1;
+              }),
+              0);
     EXPECT_EQ(ReadFile(file), "[Form]\nLeft=2\n");
     struct stat st = {};
     ASSERT_EQ(stat(file.c_str(), &st), 0);
@@ -809,8 +805,8 @@ TEST_F(UnprivilegedTest, UnreadableFileIsNotOverwritten)
     const fs::path f = file;
     EXPECT_EQ(RunUnprivileged([f] {
                   ProfileFile ini(f);
-                  const std::string message = Message([&] { ini.WriteInteger("Form", "Top", 5); });
-                  return ini.ReadString("Form", "Left").empty() && message == Refusal(f) ? 0 : 1;
+                  const std::string message = Message([&] { WriteKey(ini, "Form", "Top", 5); });
+                  return ReadKey(ini, "Form", "Left").empty() && message == Refusal(f) ? 0 : 1;
               }),
               0);
     // Readable again, for a test run by an ordinary user.
@@ -921,7 +917,7 @@ TEST_P(TwoCopiesTest, WritingOtherKeysLoseNothing)
     EXPECT_TRUE(InFolder([f] {
         return InTwoCopies([f](int copy) {
             ProfileFile ini(f);
-            for (int i = 1; i <= 300; ++i) ini.WriteInteger("Form", copy ? "Top" : "Left", i);
+            for (int i = 1; i <= 300; ++i) WriteKey(ini, "Form", copy ? "Top" : "Left", i);
         })
                    ? 0
                    : 1;
@@ -951,7 +947,7 @@ TEST_P(TwoCopiesTest, FirstSavesAtOnceLoseNothing)
                 }
                 return false;
             });
-            ProfileFile(f).WriteInteger("Form", copy ? "Top" : "Left", copy + 1);
+            WriteKey(ProfileFile(f), "Form", copy ? "Top" : "Left", copy + 1);
         })
                    ? 0
                    : 1;
@@ -1027,7 +1023,7 @@ TEST_P(ExtendedAttributeTest, IsKeptBySaves)
         GTEST_SKIP() << "no " << c.attribute << " on this file system";
     auto save = [&file] {
         const std::string message = Message([&] { ReplaceFileContents(file, "[Form]\nLeft=2\n"); });
-        return message == "(no error)" ? 0 : 1;
+        return message == "(saved)" ? 0 : 1;
     };
     EXPECT_EQ(c.savedByNobody ? RunUnprivileged(save) : save(), 0);
     EXPECT_EQ(ReadFile(file), "[Form]\nLeft=2\n");

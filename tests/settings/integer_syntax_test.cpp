@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "settings/settings_error.h"
 #include "tests/test_util.h"
 
 namespace pictoclip {
@@ -76,20 +75,6 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"TrailingSpace", "$1 ", std::nullopt},
         ParseCase{"SpaceAfterPrefix", "$ 1", std::nullopt}),
     test::RowName());
-
-TEST(StrToInt, NamesTheExactTextOnFailure)
-{
-    EXPECT_EQ(StrToInt(" 24"), 24);
-    for (const std::string text : {"", "abc", " 2 0", "<b>20", "\xC3\xA9"}) {
-        try {
-            StrToInt(text);
-            ADD_FAILURE() << "no error for '" << text << "'";
-        } catch (const NotAnIntegerError &e) {
-            EXPECT_EQ(std::string(e.what()), "'" + text + "' is not a valid integer value");
-            EXPECT_EQ(e.text(), text);
-        }
-    }
-}
 
 struct ReadCase {
     const char *name;

@@ -1,4 +1,5 @@
 #include "settings/profile_encoding.h"
+#include "tests/settings/settings_calls.h"
 #include "tests/test_util.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/settings/settings_calls.h"
 #include "tests/test_util.h"
 
 namespace pictoclip {

@@ -147,7 +147,7 @@ TEST(SettingsPlace, ReadOnlyFolderKeepsTheUsersOwnCopy)
         const Settings stored = LoadSettings(first);
         if (stored.left != 150)
             return 2;
-        SaveSettings(first, stored, 160, 170, "24");
+        SaveSettings(first, {160, 170, "24"}, stored);
         const SettingsFiles later = LocateSettings(app / "PictoClip");
         if (later.read != userCopy || LoadSettings(later).left != 160)
             return 3;

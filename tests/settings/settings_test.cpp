@@ -13,6 +13,7 @@
 #include "process/process.h"
 #include "settings/file_io.h"
 #include "settings/settings_error.h"
+#include "tests/settings/settings_calls.h"
 #include "tests/settings/write_faults_fake.h"
 #ifndef _WIN32
 #include "tests/settings/other_copy.h"
@@ -60,12 +61,10 @@ TEST(SettingsPath, UnknownFolderReadsDefaultsAndRefusesToWrite)
     EXPECT_EQ(s.left, 300);
     EXPECT_EQ(s.top, 300);
     EXPECT_EQ(s.size, 20);
-    try {
-        SaveSettings(fs::path(), 1, 2, "3");
-        ADD_FAILURE() << "saved";
-    } catch (const SettingsError &e) {
-        EXPECT_STREQ(e.what(), "Unable to write to pictoclip.ini");
-    }
+    EXPECT_EQ(test::SaveOutcome([] {
+                  SaveSettings(fs::path(), {1, 2, "3"});
+              }),
+              test::Refused("pictoclip.ini"));
 }
 
 TEST(SettingsPath, ExecutableIsTheRunningTestBinary)
@@ -105,7 +104,7 @@ TEST(SettingsPath, WithoutProcNothingIsWrittenInTheCurrentFolder)
         const fs::path file = SettingsPath(ExecutablePath());
         bool refused = false;
         try {
-            SaveSettings(file, 1, 2, "3");
+            SaveSettings(file, {1, 2, "3"});
         } catch (const SettingsError &) {
             refused = true;
         }
@@ -166,12 +165,7 @@ class SaveSettingsTest : public testing::Test {
 protected:
     std::string SaveMessage(std::int32_t left, std::int32_t top, std::string_view size)
     {
-        try {
-            SaveSettings(file, left, top, size);
-        } catch (const SettingsError &e) {
-            return e.what();
-        }
-        return "(saved)";
+        return test::SaveOutcome([&] { SaveSettings(file, {left, top, size}); });
     }
 
     ScopedTempDir dir;
@@ -180,13 +174,13 @@ protected:
 
 TEST_F(SaveSettingsTest, FirstSaveWritesBothSections)
 {
-    SaveSettings(file, 300, 300, "20");
+    SaveSettings(file, {300, 300, "20"});
     EXPECT_EQ(ReadFile(file), "[Form]\r\nLeft=300\r\nTop=300\r\n[Font]\r\nSize=20\r\n");
 }
 
 TEST_F(SaveSettingsTest, ValuesAreWrittenAsPlainDecimal)
 {
-    SaveSettings(file, -8, std::numeric_limits<std::int32_t>::min(), " 0x1A");
+    SaveSettings(file, {-8, std::numeric_limits<std::int32_t>::min(), " 0x1A"});
     EXPECT_EQ(ReadFile(file), "[Form]\r\nLeft=-8\r\nTop=-2147483648\r\n[Font]\r\nSize=26\r\n");
 }
 
@@ -194,7 +188,7 @@ TEST_F(SaveSettingsTest, KeepsEverythingElseOfAHandEditedFile)
 {
     const std::string before = ReadFile(fs::path(PICTOCLIP_TEST_DATA) / "hand_edited.ini");
     WriteFile(file, before);
-    SaveSettings(file, 7, 8, "9");
+    SaveSettings(file, {7, 8, "9"});
     std::string expected = before;
     auto replace = [&](std::string_view from, std::string_view to) {
         expected.replace(expected.find(from), from.size(), to);
@@ -209,7 +203,7 @@ TEST_F(SaveSettingsTest, DamagedFileLosesNothingButTheThreeValues)
 {
     const std::string before = ReadFile(fs::path(PICTOCLIP_TEST_DATA) / "damaged_binary.ini");
     WriteFile(file, before);
-    SaveSettings(file, 1, 2, "3");
+    SaveSettings(file, {1, 2, "3"});
     // The only header the file really has is [Font]; the new [Form] section
     // takes the file's first line end, a lone CR.
     std::string expected = before;
@@ -225,9 +219,8 @@ TEST_F(SaveSettingsTest, DamagedFileLosesNothingButTheThreeValues)
 TEST_F(SaveSettingsTest, BadSizeStoresPositionOnly)
 {
     WriteFile(file, "[Form]\r\nLeft=1\r\nTop=2\r\n[Font]\r\nSize=30\r\n");
-    for (const char *size : {"", "abc", "20 ", "<b>20"}) {
-        EXPECT_EQ(SaveMessage(50, 60, size),
-                  "'" + std::string(size) + "' is not a valid integer value");
+    for (const char *size : {"", "abc", "20 ", " 2 0", "<b>20", "\xC3\xA9"}) {
+        EXPECT_EQ(SaveMessage(50, 60, size), test::NotAnInteger(size));
         EXPECT_EQ(ReadFile(file), "[Form]\r\nLeft=50\r\nTop=60\r\n[Font]\r\nSize=30\r\n");
     }
 }
@@ -248,7 +241,7 @@ TEST_F(SaveSettingsTest, StoresAllThreeValuesInOneWriteOrNone)
     EXPECT_EQ(ReadFile(file), "[Form]\r\nLeft=50\r\nTop=60\r\n[Font]\r\nSize=24\r\n");
     {
         const test::ScopedWriteFaults full(test::FailAt(WriteStep::Write));
-        EXPECT_EQ(SaveMessage(7, 8, "9"), "Unable to write to " + PathToUtf8(fs::absolute(file)));
+        EXPECT_EQ(SaveMessage(7, 8, "9"), test::Refused(fs::absolute(file)));
     }
     EXPECT_EQ(ReadFile(file), "[Form]\r\nLeft=50\r\nTop=60\r\n[Font]\r\nSize=24\r\n");
 }
@@ -256,7 +249,7 @@ TEST_F(SaveSettingsTest, StoresAllThreeValuesInOneWriteOrNone)
 TEST_F(SaveSettingsTest, UnwritableLocationStoresNothing)
 {
     fs::create_directory(file);
-    EXPECT_EQ(SaveMessage(1, 2, "3"), "Unable to write to " + PathToUtf8(fs::absolute(file)));
+    EXPECT_EQ(SaveMessage(1, 2, "3"), test::Refused(fs::absolute(file)));
     EXPECT_TRUE(fs::is_directory(file));
     EXPECT_TRUE(fs::is_empty(file));
 }
@@ -270,7 +263,7 @@ TEST_F(SaveSettingsTest, HugeFileReadsAsDefaultsAndIsNotReplaced)
     fs::resize_file(file, kMaxFileBytes + 1);  // sparse: no real disk used
     const Settings s = LoadSettings(file);
     EXPECT_EQ(s.size, 20);
-    EXPECT_EQ(SaveMessage(1, 2, "3"), "Unable to write to " + PathToUtf8(fs::absolute(file)));
+    EXPECT_EQ(SaveMessage(1, 2, "3"), test::Refused(fs::absolute(file)));
     EXPECT_EQ(fs::file_size(file), kMaxFileBytes + 1);
 }
 
@@ -282,7 +275,7 @@ TEST_F(SaveSettingsTest, SaveNeverLeavesAFileTheNextLoadRefuses)
     content.resize(kMaxFileBytes - 2, 'x');
     content += "\r\n";
     WriteFile(file, content);
-    EXPECT_EQ(SaveMessage(12345, 2, "30"), "Unable to write to " + PathToUtf8(fs::absolute(file)));
+    EXPECT_EQ(SaveMessage(12345, 2, "30"), test::Refused(fs::absolute(file)));
     EXPECT_EQ(fs::file_size(file), kMaxFileBytes);
     const Settings s = LoadSettings(file);
     EXPECT_EQ(s.left, 1);
@@ -387,12 +380,7 @@ std::string SaveInChild(const fs::path &file)
     if (pid == 0) {
         close(out[0]);
         alarm(60);
-        std::string said = "(saved)";
-        try {
-            SaveSettings(file, 1, 2, "3");
-        } catch (const SettingsError &e) {
-            said = e.what();
-        }
+        const std::string said = test::SaveOutcome([&] { SaveSettings(file, {1, 2, "3"}); });
         (void)!write(out[1], said.data(), said.size());
         _exit(0);
     }
@@ -432,8 +420,7 @@ TEST_F(FailingDiskTest, UnreadableBlockLoadsDefaultsAndRefusesTheSaveAtOnce)
     EXPECT_EQ(s.left, 300);
     EXPECT_EQ(s.top, 300);
     EXPECT_EQ(s.size, 20);
-    EXPECT_EQ(SaveInChild(folder->file()),
-              "Unable to write to " + PathToUtf8(fs::absolute(folder->file())));
+    EXPECT_EQ(SaveInChild(folder->file()), test::Refused(fs::absolute(folder->file())));
 }
 
 // A file that ends before the size seen when it was opened, as one cut
@@ -449,7 +436,7 @@ TEST_F(FailingDiskTest, FileCutAfterItsSizeWasTakenIsReadToItsEnd)
     EXPECT_EQ(s.left, 150);
     EXPECT_EQ(s.size, 12);
     // The folder takes no new file, nor a write where the file stands.
-    EXPECT_EQ(SaveInChild(cut), "Unable to write to " + PathToUtf8(fs::absolute(cut)));
+    EXPECT_EQ(SaveInChild(cut), test::Refused(fs::absolute(cut)));
 }
 
 // Another program holding a lease on `file`, in a child process, as Samba's
@@ -526,11 +513,11 @@ TEST_F(SaveSettingsTest, FileHeldThroughTheStartKeepsWhatTheUserDidNotChange)
         GTEST_SKIP() << "no leases on this file system";
     EXPECT_EQ(s.left, 300);
     EXPECT_EQ(s.size, 20);
-    SaveSettings(file, s, s.left, s.top, "20");
+    SaveSettings(file, {s.left, s.top, "20"}, s);
     EXPECT_EQ(ReadFile(file), kStored);
-    SaveSettings(file, s, 40, s.top, "20");
+    SaveSettings(file, {40, s.top, "20"}, s);
     EXPECT_EQ(ReadFile(file), "[Form]\r\nLeft=40\r\nTop=120\r\n[Font]\r\nSize=12\r\n");
-    EXPECT_THROW(SaveSettings(file, s, 41, s.top, "x"), NotAnIntegerError);
+    EXPECT_THROW(SaveSettings(file, {41, s.top, "x"}, s), NotAnIntegerError);
     EXPECT_EQ(ReadFile(file), "[Form]\r\nLeft=41\r\nTop=120\r\n[Font]\r\nSize=12\r\n");
 }
 
@@ -545,15 +532,10 @@ TEST_F(SaveSettingsTest, ReadLeaseNeverLetGoIsWaitedForBoundedly)
     if (!holder.holding())
         GTEST_SKIP() << "no leases on this file system";
     int calls = 0;
-    const std::string message = [&] {
-        try {
-            SaveSettings(file, 1, 2, "3", [&] { ++calls; });
-        } catch (const SettingsError &e) {
-            return std::string(e.what());
-        }
-        return std::string("(saved)");
-    }();
-    EXPECT_EQ(message, "Unable to write to " + PathToUtf8(fs::absolute(file)));
+    const std::string message = test::SaveOutcome([&] {
+        SaveSettings(file, {1, 2, "3"}, {}, [&] { ++calls; });
+    });
+    EXPECT_EQ(message, test::Refused(fs::absolute(file)));
     EXPECT_GT(calls, 0);
     EXPECT_EQ(ReadFile(file), kStored);
 }
@@ -567,17 +549,12 @@ TEST_F(SaveSettingsTest, WaitsForAnotherCopyAndCallsBackMeanwhile)
     test::OtherCopyEditing other(file, "; the other copy's\r\n");
     ASSERT_TRUE(other.Holding());
     int calls = 0;
-    const std::string message = [&] {
-        try {
-            SaveSettings(file, 5, 6, "7", [&] {
-                if (++calls == 3)
-                    other.LetGo();
-            });
-        } catch (const SettingsError &e) {
-            return std::string(e.what());
-        }
-        return std::string("(saved)");
-    }();
+    const std::string message = test::SaveOutcome([&] {
+        SaveSettings(file, {5, 6, "7"}, {}, [&] {
+            if (++calls == 3)
+                other.LetGo();
+        });
+    });
     EXPECT_TRUE(other.Finished());
     EXPECT_EQ(message, "(saved)");
     EXPECT_GE(calls, 3);
@@ -588,7 +565,7 @@ TEST_F(SaveSettingsTest, WaitsForAnotherCopyAndCallsBackMeanwhile)
 
 TEST_F(SaveSettingsTest, SavesAgainAfterTheCauseIsFixed)
 {
-    EXPECT_EQ(SaveMessage(1, 2, "x"), "'x' is not a valid integer value");
+    EXPECT_EQ(SaveMessage(1, 2, "x"), test::NotAnInteger("x"));
     EXPECT_EQ(SaveMessage(1, 2, "22"), "(saved)");
     EXPECT_EQ(LoadSettings(file).size, 22);
 }
@@ -616,7 +593,7 @@ TEST_F(SaveSettingsTest, Utf16FileIsReadAndWrittenAsUtf16)
     EXPECT_EQ(s.top, 20);
     EXPECT_EQ(s.size, 20);
 
-    SaveSettings(file, -1, 2, "3");
+    SaveSettings(file, {-1, 2, "3"});
     EXPECT_EQ(ReadFile(file),
               Utf16(u"; Gr\u00f6\u00dfe \u2713 \xD800!\r\n[FORM]\r\nleft=-1\r\nTop=2\r\n[Other]\r\n"
                     u"K=\u5de5\r\n[Font]\r\nSize=3\r\n"));
@@ -626,7 +603,7 @@ TEST_F(SaveSettingsTest, Utf16FileIsReadAndWrittenAsUtf16)
 TEST_F(SaveSettingsTest, FirstSaveOverAnEmptyUtf16File)
 {
     WriteFile(file, "\xFF\xFE");
-    SaveSettings(file, 1, 2, "3");
+    SaveSettings(file, {1, 2, "3"});
     EXPECT_EQ(ReadFile(file), Utf16(u"[Form]\r\nLeft=1\r\nTop=2\r\n[Font]\r\nSize=3\r\n"));
 }
 

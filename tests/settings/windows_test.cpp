@@ -18,6 +18,7 @@
 #include "settings/settings.h"
 #include "settings/settings_error.h"
 #include "settings/windows_replace.h"
+#include "tests/settings/settings_calls.h"
 #include "tests/test_util.h"
 
 namespace fs = std::filesystem;
@@ -32,12 +33,7 @@ using test::WriteFile;
 
 std::string SaveMessage(const fs::path &file)
 {
-    try {
-        SaveSettings(file, 10, 20, "30");
-        return "(saved)";
-    } catch (const SettingsError &e) {
-        return e.what();
-    }
+    return test::SaveOutcome([&] { SaveSettings(file, {10, 20, "30"}); });
 }
 
 TEST(WindowsPaths, SettingsFileSitsBesideTheExecutable)
@@ -133,7 +129,7 @@ TEST_F(WindowsFiles, ReadOnlyFileIsRefusedAndKept)
 {
     WriteFile(file, "[Form]\r\nLeft=1\r\n");
     ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(SaveMessage(file), "Unable to write to " + PathToUtf8(file));
+    EXPECT_EQ(SaveMessage(file), test::Refused(file));
     SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(ReadFile(file), "[Form]\r\nLeft=1\r\n");
 }
@@ -147,7 +143,7 @@ TEST_F(WindowsFiles, FileHeldOpenWithoutSharingIsRefusedAndKept)
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     const std::string message = SaveMessage(file);
     CloseHandle(held);
-    EXPECT_EQ(message, "Unable to write to " + PathToUtf8(file));
+    EXPECT_EQ(message, test::Refused(file));
     EXPECT_EQ(ReadFile(file), "[Form]\r\nLeft=1\r\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
@@ -331,7 +327,7 @@ TEST(WindowsHelper, Writer)
         GTEST_SKIP() << "only run by another test";
     SetEvent(work->ready);
     ProfileFile ini(work->file);
-    for (int i = 1; i <= 100; ++i) ini.WriteInteger("Form", work->key, i);
+    for (int i = 1; i <= 100; ++i) WriteKey(ini, "Form", work->key, i);
 }
 
 // As a virus scanner or a sync client does: holds the file, sharing
@@ -396,11 +392,9 @@ TEST_F(WindowsFiles, FileHeldAMomentAfterEachChangeIsWaitedFor)
     ASSERT_TRUE(scanner.Ready());
     std::vector<std::string> failed;
     for (int i = 0; i < 20; ++i) {
-        try {
-            SaveSettings(file, i, i, "12");
-        } catch (const SettingsError &e) {
-            failed.push_back(std::to_string(i) + ": " + e.what());
-        }
+        const std::string outcome = test::SaveOutcome([&] { SaveSettings(file, {i, i, "12"}); });
+        if (outcome != "(saved)")
+            failed.push_back(std::to_string(i) + ": " + outcome);
         Sleep(5);  // the scanner sees the change and holds the file
     }
     scanner.Stop();
@@ -422,17 +416,12 @@ TEST_F(WindowsFiles, SpellingsOfOneFolderShareTheLock)
     Helper holder(L"HoldTheLock", folder / L"pictoclip.ini");
     ASSERT_TRUE(holder.Ready());
     int calls = 0;
-    const std::string message = [&] {
-        try {
-            SaveSettings(other / L"pictoclip.ini", 5, 6, "7", [&] {
-                if (++calls == 1)
-                    holder.Stop();
-            });
-        } catch (const SettingsError &e) {
-            return std::string(e.what());
-        }
-        return std::string("(saved)");
-    }();
+    const std::string message = test::SaveOutcome([&] {
+        SaveSettings(other / L"pictoclip.ini", {5, 6, "7"}, {}, [&] {
+            if (++calls == 1)
+                holder.Stop();
+        });
+    });
     EXPECT_EQ(holder.Finished(), 0);
     EXPECT_EQ(message, "(saved)");
     EXPECT_GE(calls, 1);

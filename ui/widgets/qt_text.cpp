@@ -19,4 +19,13 @@ std::string toUtf8(const QString &text)
     return text.toStdString();
 }
 
+QString fromPath(const std::filesystem::path &path)
+{
+    // The path's own bytes on Linux, whatever their encoding; converted
+    // from UTF-16 on Windows.
+    const std::u8string text = path.u8string();
+    return QString::fromUtf8(reinterpret_cast<const char *>(text.data()),
+                             static_cast<qsizetype>(text.size()));
+}
+
 }  // namespace qt_text

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,6 @@ namespace qt_text {
 QString fromCaption(char byte);
 QString fromUtf8(std::string_view text);
 std::string toUtf8(const QString &text);
+QString fromPath(const std::filesystem::path &path);
 
 }  // namespace qt_text

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "core/layout.h"
@@ -153,7 +155,7 @@ void TfmMain::FormCreate()
 
 void TfmMain::FormClose()
 {
-    const QString sizeText = eFontSize->text();
+    const std::string sizeText = qt_text::toUtf8(eFontSize->text());
     try {
         // Where the window system keeps the place to itself, the stored one
         // stays: the save writes only what changed after an unread start.
@@ -161,13 +163,17 @@ void TfmMain::FormClose()
             windowPlaceKnown() ? windowPlace.frame() : QPoint(loaded.left, loaded.top);
         // While another copy of the program writes the file, the save waits
         // for it, and the window goes on painting.
-        pictoclip::SaveSettings(
-            settingsFiles, loaded, place.x(), place.y(), qt_text::toUtf8(sizeText),
-            [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+        pictoclip::SaveSettings(settingsFiles, {place.x(), place.y(), sizeText}, loaded, [] {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
     } catch (const pictoclip::NotAnIntegerError &error) {
         // Quoted as the box can show it: a long text is cut short.
-        throw pictoclip::SettingsError(pictoclip::NotAnIntegerMessage(
-            qt_text::toUtf8(quotedPart(qt_text::fromUtf8(error.text())))));
+        throw std::runtime_error(
+            qt_text::toUtf8(QStringLiteral("'%1' is not a valid integer value")
+                                .arg(quotedPart(qt_text::fromUtf8(error.text())))));
+    } catch (const pictoclip::WriteRefusedError &error) {
+        throw std::runtime_error(qt_text::toUtf8(
+            QStringLiteral("Unable to write to %1").arg(qt_text::fromPath(error.path()))));
     }
 }
 
