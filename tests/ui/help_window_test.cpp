@@ -44,11 +44,7 @@ using pictoclip::test::whenModalOpens;
 
 class HelpWindowTest : public testing::Test {
 protected:
-    HelpWindowTest() : window(dir / "pictoclip.ini"), help(&window)
-    {
-        window.setHelpWindow(&help);
-        window.show();
-    }
+    HelpWindowTest() : window(dir / "pictoclip.ini"), help(window.help()) { window.show(); }
 
     // Opens About from the main window's button, runs `inside` while it is
     // open, and returns once it has closed; false if it never closed.
@@ -73,7 +69,7 @@ protected:
 
     ScopedTempDir dir;
     TfmMain window;
-    TfmHelp help;
+    TfmHelp &help;
 };
 
 TEST_F(HelpWindowTest, CreatedHiddenWithItsTextAndLabels)
@@ -234,8 +230,7 @@ TEST(AboutOnDemand, BuiltOnFirstClickThenKept)
     ScopedTempDir dir;
     TfmMain window(dir / "pictoclip.ini");
     window.show();
-    ASSERT_EQ(window.help(), nullptr);
-    EXPECT_TRUE(window.findChildren<TfmHelp *>().isEmpty());
+    ASSERT_TRUE(window.findChildren<TfmHelp *>().isEmpty());
 
     TfmHelp *first = nullptr;
     {
@@ -257,7 +252,7 @@ TEST(AboutOnDemand, BuiltOnFirstClickThenKept)
         QTest::mouseClick(control<PictureButton>(&window, "btnHelp"), Qt::LeftButton);
     }
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(window.help(), first);
+    EXPECT_EQ(window.findChildren<TfmHelp *>(), QList<TfmHelp *>{first});
     EXPECT_EQ(first->parentWidget(), &window);
 
     const auto again = whenModalOpens([&](QWidget *modal) {

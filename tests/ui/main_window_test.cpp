@@ -73,13 +73,7 @@ class MainWindowTest : public testing::Test {
 protected:
     void SetUp() override { open(); }
 
-    void open()
-    {
-        help.reset();  // a child of the old window
-        window = std::make_unique<TfmMain>(file);
-        help = std::make_unique<TfmHelp>(window.get());
-        window->setHelpWindow(help.get());
-    }
+    void open() { window = std::make_unique<TfmMain>(file); }
 
     void showActive()
     {
@@ -97,6 +91,16 @@ protected:
     SizeEdit *eFontSize() const { return control<SizeEdit>(window.get(), "eFontSize"); }
     UpDown *UpDownSize() const { return control<UpDown>(window.get(), "UpDownSize"); }
     PictureButton *btnCopy() const { return control<PictureButton>(window.get(), "btnCopy"); }
+    // A spinner arrow, by the name a screen reader says.
+    QToolButton *arrow(const QString &name) const
+    {
+        for (QToolButton *b : UpDownSize()->findChildren<QToolButton *>()) {
+            if (b->accessibleName() == name)
+                return b;
+        }
+        ADD_FAILURE() << "no arrow " << name.toStdString();
+        return nullptr;
+    }
     TileWidget *tile(std::string_view name) const { return control<TileWidget>(Panel1(), name); }
 
     QList<TileWidget *> redTiles() const
@@ -121,7 +125,6 @@ protected:
     ScopedTempDir dir;
     fs::path file = dir / "pictoclip.ini";
     std::unique_ptr<TfmMain> window;
-    std::unique_ptr<TfmHelp> help;
 };
 
 TEST_F(MainWindowTest, StartsWithDefaultsAndNoSelection)
@@ -285,7 +288,7 @@ TEST_F(MainWindowTest, TabCyclesHelpFieldCopySelectingTheField)
     EXPECT_EQ(QApplication::focusWidget(), eFontSize());
     EXPECT_EQ(eFontSize()->selectedText(), "20");
     EXPECT_EQ(UpDownSize()->focusPolicy(), Qt::NoFocus);
-    EXPECT_EQ(UpDownSize()->upButton()->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(arrow("Larger")->focusPolicy(), Qt::NoFocus);
 }
 
 struct ButtonKeyCase {
@@ -376,14 +379,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MainWindowTest, SpinnerArrowsStepByOneAndRepeat)
 {
     eFontSize()->setText("99");
-    click(UpDownSize()->upButton());
+    click(arrow("Larger"));
     EXPECT_EQ(eFontSize()->text(), "100");
-    click(UpDownSize()->upButton());
+    click(arrow("Larger"));
     EXPECT_EQ(eFontSize()->text(), "100");
-    click(UpDownSize()->downButton());
+    click(arrow("Smaller"));
     EXPECT_EQ(eFontSize()->text(), "99");
-    EXPECT_TRUE(UpDownSize()->upButton()->autoRepeat());
-    EXPECT_TRUE(UpDownSize()->downButton()->autoRepeat());
+    EXPECT_TRUE(arrow("Larger")->autoRepeat());
+    EXPECT_TRUE(arrow("Smaller")->autoRepeat());
 }
 
 struct LoadCase {

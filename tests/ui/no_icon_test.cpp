@@ -47,8 +47,7 @@ TEST(NoIcon, OnlyTheMainWindowShowsAnIcon)
 {
     ScopedTempDir dir;
     TfmMain window(dir / "pictoclip.ini");
-    TfmHelp help(&window);
-    window.setHelpWindow(&help);
+    TfmHelp &help = window.help();
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_TRUE(captionIcon(&window).own);

@@ -32,10 +32,8 @@ public:
     // Out-of-range positions move to the nearest bound.
     void setPosition(std::int16_t position);
     void step(int delta);
-    QToolButton *upButton() const { return up_; }
     // The spinner bound to `field`, or none.
     static UpDown *boundTo(const QLineEdit *field);
-    QToolButton *downButton() const { return down_; }
 
     static constexpr int kMinimum = 0;
     static constexpr int kMaximum = 100;

@@ -221,11 +221,14 @@ void TfmMain::btnCopyClick()
     setClipboardText(qt_text::fromUtf8(html), this);
 }
 
-void TfmMain::btnHelpClick()
+TfmHelp &TfmMain::help()
 {
-    // Built on first use rather than at start-up; nothing of it is seen or
-    // kept before its first showing, so it behaves as if built hidden at start.
     if (!helpWindow)
         helpWindow = new TfmHelp(this);
-    helpWindow->showModally();
+    return *helpWindow;
+}
+
+void TfmMain::btnHelpClick()
+{
+    help().showModally();
 }

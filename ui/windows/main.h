@@ -26,9 +26,10 @@ public:
     // Reads and writes the one file.
     explicit TfmMain(const std::filesystem::path &settingsFile, QWidget *parent = nullptr);
 
-    // The About window to show; without one, it is built on the first click.
-    void setHelpWindow(TfmHelp *help) { helpWindow = help; }
-    TfmHelp *help() const { return helpWindow; }
+    // The About window, built on first use rather than at start-up: nothing
+    // of it is seen or kept before its first showing, so it behaves as if
+    // built hidden at start.
+    TfmHelp &help();
 
 signals:
     // The user's close went through: the settings are stored, the window goes.
