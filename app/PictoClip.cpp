@@ -75,18 +75,18 @@ int main(int argc, char *argv[])
     g_qtHandler = qInstallMessageHandler(holdStartMessage);
     QApplication app(argc, argv);
     passHeldMessages();
-    accessibility_guard::install();
-    installAccessibleRoles();
-    chooseStyle();
+    desktop::installAccessibilityGuard();
+    accessible_roles::install();
+    desktop::chooseStyle();
 
     // The About window is built by the main window when it is first asked for.
     TfmMain fmMain(pictoclip::LocateSettings(pictoclip::ExecutablePath()));
     TaskbarButton taskbarButton(&fmMain);
     QObject::connect(&fmMain, &TfmMain::closed,
                      [&taskbarButton] { taskbarButton.mainWindowClosed(); });
-    QObject::connect(&fmMain, &TfmMain::closed, &clipboard_keeper::handOverAsTheWindowCloses);
+    QObject::connect(&fmMain, &TfmMain::closed, &desktop::handOverClipboardAsTheWindowCloses);
     showAsRequested(&fmMain, pictoclip::LauncherShowRequest());
     const int status = app.exec();
-    clipboard_keeper::handOver();
+    desktop::handOverClipboard();
     return status;
 }

@@ -13,7 +13,7 @@ void showAsRequested(QWidget *window, pictoclip::ShowRequest request)
         case pictoclip::ShowRequest::MinimizedWithoutActivation:
             // Only this first showing leaves the focus where it was.
             window->setAttribute(Qt::WA_ShowWithoutActivating);
-            showMinimizedToTaskbarButton(window);
+            desktop::showMinimizedToTaskbarButton(window);
             window->setAttribute(Qt::WA_ShowWithoutActivating, false);
             return;
         case pictoclip::ShowRequest::Normal:

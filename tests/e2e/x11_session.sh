@@ -434,7 +434,7 @@ spinner_arrows() {  # spinner_arrows LEFT TOP WIDTH HEIGHT
             }'
 }
 # The arrow the rule draws in a spinner WIDTH x HEIGHT pixels (both halves):
-# "BASE ROWS" (ui/widgets/up_down.cpp, spinnerArrowSize).
+# "BASE ROWS" (ui/widgets/up_down.cpp, up_down::arrowSize).
 spinner_arrow_rule() {  # spinner_arrow_rule WIDTH HEIGHT
     awk -v w="$1" -v h="$(($2 / 2))" 'BEGIN {
         base = int(w * 0.4 + 0.5); if (base < 3) base = 3; if (base % 2 == 0) base--

@@ -6,10 +6,10 @@
 
 namespace {
 
-using accessibility_guard::Call;
-using accessibility_guard::declaredMembers;
-using accessibility_guard::judgeCall;
-using accessibility_guard::Verdict;
+using accessibility_calls::Call;
+using accessibility_calls::declaredMembers;
+using accessibility_calls::judgeCall;
+using accessibility_calls::Verdict;
 
 // A tile's document as the adaptor writes it: interfaces without a root,
 // in-arguments and out-arguments, properties.

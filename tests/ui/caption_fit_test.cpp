@@ -66,12 +66,12 @@ Shots shoot(QWidget *window, const std::vector<Caption> &captions,
     std::vector<std::pair<QWidget *, QPalette>> kept;
     for (const auto &[control, role] : captions) {
         kept.emplace_back(control, control->palette());
-        setPaletteColor(control, role, Qt::transparent);
+        palette_color::set(control, role, Qt::transparent);
     }
     shots.bare = screenshot(window);
     for (const auto &[control, role] : marked) {
         kept.emplace_back(control, control->palette());
-        setPaletteColor(control, role, Qt::magenta);
+        palette_color::set(control, role, Qt::magenta);
     }
     shots.edges = marked.empty() ? shots.bare : screenshot(window);
     for (auto it = kept.rbegin(); it != kept.rend(); ++it) it->first->setPalette(it->second);

@@ -77,19 +77,19 @@ private:
 TEST(ClipboardText, WaitsOutAMomentsHoldButNotAProgramThatKeepsIt)
 {
     QWidget owner;
-    setClipboardText("before", &owner);
+    desktop::setClipboardText("before", &owner);
     ASSERT_EQ(ClipboardText(), "before");
     {
         ClipboardHolder holder(30);
         ASSERT_TRUE(holder.waitUntilHeld());
-        EXPECT_NO_THROW(setClipboardText("after a moment", &owner));
+        EXPECT_NO_THROW(desktop::setClipboardText("after a moment", &owner));
     }
     EXPECT_EQ(ClipboardText(), "after a moment");
     {
         ClipboardHolder holder(-1);
         ASSERT_TRUE(holder.waitUntilHeld());
         try {
-            setClipboardText("while kept", &owner);
+            desktop::setClipboardText("while kept", &owner);
             ADD_FAILURE() << "copied while another window kept the clipboard open";
         } catch (const std::runtime_error &e) {
             EXPECT_STREQ(e.what(), "Cannot open clipboard");

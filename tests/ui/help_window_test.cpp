@@ -29,7 +29,7 @@ using pictoclip::test::FramePosition;
 bool FrameCentredOn(const QWidget *window, const QWidget *framedLike, const QScreen *screen)
 {
     const qreal ratio = window->devicePixelRatioF();
-    const QMargins extents = frameExtents(window, framedLike);
+    const QMargins extents = desktop::frameExtents(window, framedLike);
     const QPointF size(window->width() * ratio + extents.left() + extents.right(),
                        window->height() * ratio + extents.top() + extents.bottom());
     const QPointF centre = QPointF(FramePosition(window)) + size / 2;

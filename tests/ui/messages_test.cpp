@@ -32,7 +32,7 @@ class ErrorBoxPeriod : public testing::TestWithParam<PeriodCase> {};
 
 TEST_P(ErrorBoxPeriod, AddedAfterCodesAboveFullStop)
 {
-    EXPECT_EQ(withFinalPeriod(GetParam().message), GetParam().shown);
+    EXPECT_EQ(messages::withFinalPeriod(GetParam().message), GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -61,7 +61,7 @@ class QuotedPart : public testing::TestWithParam<QuotedCase> {};
 
 TEST_P(QuotedPart, CutAfterABoundedNumberOfCharacters)
 {
-    EXPECT_EQ(quotedPart(GetParam().text), GetParam().quoted);
+    EXPECT_EQ(messages::quotedPart(GetParam().text), GetParam().quoted);
 }
 
 const QString kEllipsis(QChar(0x2026));
@@ -92,7 +92,7 @@ class ApplicationTitle : public testing::TestWithParam<TitleCase> {};
 
 TEST_P(ApplicationTitle, CutAtFirstDotAndLowered)
 {
-    EXPECT_EQ(applicationTitleFor(GetParam().fileName), QString(GetParam().title));
+    EXPECT_EQ(messages::applicationTitleFor(GetParam().fileName), QString(GetParam().title));
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, ApplicationTitle,
@@ -105,9 +105,9 @@ TEST(Messages, ShowMessageIsPlainWithTitleAndNoIcon)
 {
     SeenBox seen;
     const auto answer = answerNextBox(&seen, nullptr, Qt::Key_Escape);
-    ShowMessage(nullptr, "<b>bold</b>");
+    messages::ShowMessage(nullptr, "<b>bold</b>");
     ASSERT_TRUE(seen.seen);
-    EXPECT_EQ(seen.title, applicationTitle());
+    EXPECT_EQ(seen.title, messages::applicationTitle());
     EXPECT_EQ(seen.text, "<b>bold</b>");
     EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
     EXPECT_EQ(seen.format, Qt::PlainText);
@@ -118,7 +118,7 @@ TEST(Messages, GuardShowsFailureWithStopIconAndRunsOn)
     SeenBox seen;
     const auto answer = answerNextBox(&seen);
     bool after = false;
-    runGuarded(nullptr, [&] {
+    messages::runGuarded(nullptr, [&] {
         throw std::runtime_error("'<b>20' is not a valid integer value");
         after = true;
     });
@@ -127,11 +127,11 @@ TEST(Messages, GuardShowsFailureWithStopIconAndRunsOn)
     EXPECT_EQ(seen.text, "'<b>20' is not a valid integer value.");
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_EQ(seen.format, Qt::PlainText);
-    EXPECT_EQ(seen.title, applicationTitle());
+    EXPECT_EQ(seen.title, messages::applicationTitle());
 
     SeenBox none;
     const auto noAnswer = answerNextBox(&none);
-    runGuarded(nullptr, [] {});
+    messages::runGuarded(nullptr, [] {});
     EXPECT_FALSE(none.seen);
 }
 
@@ -146,7 +146,7 @@ TEST(Messages, TopMostWindowStepsBackWhileABoxIsOpen)
     for (QWidget *owner : {&window, static_cast<QWidget *>(&dialog)}) {
         SeenBox seen;
         const auto answer = answerNextBox(&seen, &window);
-        ShowMessage(owner, "x");
+        messages::ShowMessage(owner, "x");
         ASSERT_TRUE(seen.seen);
         EXPECT_FALSE(seen.mainWindowOnTop);
         EXPECT_TRUE(native->flags().testFlag(Qt::WindowStaysOnTopHint));

@@ -57,8 +57,9 @@ TEST(NoIcon, OnlyTheMainWindowShowsAnIcon)
         std::function<void()> open;
     } boxes[] = {
         {"About", [&] { help.showModally(); }},
-        {"the message box", [&] { ShowMessage(&window, "x"); }},
-        {"the error box", [&] { runGuarded(&window, [] { throw std::runtime_error("x"); }); }},
+        {"the message box", [&] { messages::ShowMessage(&window, "x"); }},
+        {"the error box",
+         [&] { messages::runGuarded(&window, [] { throw std::runtime_error("x"); }); }},
     };
     for (const auto &box : boxes) {
         SCOPED_TRACE(box.name);

@@ -9,8 +9,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using placement::Lesson;
-using placement::Look;
+using placement_rules::Lesson;
+using placement_rules::Look;
 using std::nullopt;
 
 // Asked for the frame at (300, 300) unless a row says otherwise.
@@ -34,7 +34,7 @@ class FrameOffset : public testing::TestWithParam<LessonCase> {};
 TEST_P(FrameOffset, IsLearnedFromWhereTheClientLanded)
 {
     const LessonCase &c = GetParam();
-    const Lesson lesson = placement::learn(c.anchor, c.look);
+    const Lesson lesson = placement_rules::learn(c.anchor, c.look);
     EXPECT_EQ(lesson.kind, c.kind);
     if (c.kind == Lesson::Offset) {
         EXPECT_EQ(lesson.offset, c.offset);
@@ -101,7 +101,7 @@ struct PutBackCase {
     const char *name;
     Anchor anchor;
     Look look;
-    placement::Showing showing;
+    placement_rules::Showing showing;
     std::optional<QPoint> expected;
 };
 
@@ -115,8 +115,8 @@ class PutBack : public testing::TestWithParam<PutBackCase> {};
 TEST_P(PutBack, MovesBackOnlyAWindowTheWindowManagerMovedOnceShown)
 {
     const PutBackCase &c = GetParam();
-    const QPoint offset = placement::knownOffset(nullopt, c.look);
-    EXPECT_EQ(placement::putBack(c.anchor, c.look, offset, c.showing), c.expected);
+    const QPoint offset = placement_rules::knownOffset(nullopt, c.look);
+    EXPECT_EQ(placement_rules::putBack(c.anchor, c.look, offset, c.showing), c.expected);
 }
 
 // awesome frames a window as announced, then moves it where it overlaps no
@@ -148,14 +148,15 @@ TEST(PutBackTarget, GoesByTheOffsetLearnedOverTheAnnouncedOne)
 {
     // weston 14's extents count a shadow; the learned offset is the frame's.
     const Look look{kPlaced, {400, 400}, QPoint(32, 57), true, QPoint(368, 343)};
-    const QPoint offset = placement::knownOffset(QPoint(10, 37), look);
-    EXPECT_EQ(placement::putBack(Anchor::Frame, look, offset, {true, false, 0}), QPoint(310, 337));
+    const QPoint offset = placement_rules::knownOffset(QPoint(10, 37), look);
+    EXPECT_EQ(placement_rules::putBack(Anchor::Frame, look, offset, {true, false, 0}),
+              QPoint(310, 337));
 }
 
 struct AwaitedCase {
     const char *name;
     Anchor anchor;
-    placement::Settling settling;
+    placement_rules::Settling settling;
     bool awaited;
 };
 
@@ -169,7 +170,7 @@ class AwaitedPlace : public testing::TestWithParam<AwaitedCase> {};
 TEST_P(AwaitedPlace, IsWhereItWasAskedUntilTheWindowManagerHasPlacedIt)
 {
     const AwaitedCase &c = GetParam();
-    EXPECT_EQ(placement::awaitedPlace(c.anchor, kPlaced, c.settling),
+    EXPECT_EQ(placement_rules::awaitedPlace(c.anchor, kPlaced, c.settling),
               c.awaited ? std::optional(kPlaced) : nullopt);
 }
 

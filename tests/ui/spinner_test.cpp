@@ -22,7 +22,7 @@ class SpinnerPositionOf : public testing::TestWithParam<SpinnerCase> {};
 
 TEST_P(SpinnerPositionOf, KeepsLow16BitsSigned)
 {
-    EXPECT_EQ(spinnerPosition(GetParam().size), GetParam().position) << GetParam().size;
+    EXPECT_EQ(up_down::position(GetParam().size), GetParam().position) << GetParam().size;
 }
 
 INSTANTIATE_TEST_SUITE_P(UpDown, SpinnerPositionOf,
@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(UpDown, SpinnerPositionOf,
 struct ArrowCase {
     int width;
     int height;
-    ArrowSize arrow;
+    up_down::ArrowSize arrow;
 };
 
 void PrintTo(const ArrowCase &c, std::ostream *os)
@@ -49,7 +49,7 @@ class SpinnerArrow : public testing::TestWithParam<ArrowCase> {};
 
 TEST_P(SpinnerArrow, FollowsTheHalfsSize)
 {
-    const ArrowSize arrow = spinnerArrowSize(GetParam().width, GetParam().height);
+    const up_down::ArrowSize arrow = up_down::arrowSize(GetParam().width, GetParam().height);
     EXPECT_EQ(arrow, GetParam().arrow) << "got " << arrow.base << "x" << arrow.rows << " for a "
                                        << GetParam().width << "x" << GetParam().height << " half";
     EXPECT_EQ(arrow.base % 2, 1);

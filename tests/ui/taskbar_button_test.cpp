@@ -47,7 +47,7 @@ TEST(TaskbarButton, StandsOnTheMainWindowsMonitor)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(monitorOf(c.window, c.monitors), c.expected);
+        EXPECT_EQ(desktop::monitorOf(c.window, c.monitors), c.expected);
     }
 }
 
@@ -116,7 +116,7 @@ protected:
             ran = true;
             box->close();
         });
-        ShowMessage(&window, "x");
+        messages::ShowMessage(&window, "x");
         ASSERT_TRUE(ran);
     }
 
@@ -137,7 +137,7 @@ TEST_F(TaskbarButtonTest, HoldsTheButtonAndOwnsTheMainWindow)
     ASSERT_NE(button(), nullptr);
     wchar_t title[64] = {};
     GetWindowTextW(button(), title, 64);
-    EXPECT_EQ(QString::fromWCharArray(title), applicationTitle());
+    EXPECT_EQ(QString::fromWCharArray(title), messages::applicationTitle());
     EXPECT_EQ(window.windowTitle(), "PictoClip");
     EXPECT_EQ(GetWindow(button(), GW_OWNER), nullptr);
     EXPECT_TRUE(IsWindowVisible(button()));

@@ -2,7 +2,7 @@
 
 #include <QXmlStreamReader>
 
-namespace accessibility_guard {
+namespace accessibility_calls {
 
 QHash<QString, QString> declaredMembers(const QString &xml)
 {
@@ -65,4 +65,4 @@ Verdict judgeCall(const QHash<QString, QString> &declared, const Call &call)
                : Verdict::WrongArguments;
 }
 
-}  // namespace accessibility_guard
+}  // namespace accessibility_calls

@@ -2,14 +2,15 @@
 
 // Which D-Bus calls Qt's AT-SPI adaptor may be handed: it reads the
 // arguments it expects of a call without counting them, so it may only see
-// calls whose arguments are those the object declares (accessibility_guard.h).
+// calls whose arguments are those the object declares (the guard in
+// ui/desktop/desktop.h).
 
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
 
-namespace accessibility_guard {
+namespace accessibility_calls {
 
 // What an introspection document declares: every method's in-argument
 // signature by "interface.method", and every property as "interface:name".
@@ -31,4 +32,4 @@ enum class Verdict {
 // The verdict on `call` to an object that declares `declared`.
 Verdict judgeCall(const QHash<QString, QString> &declared, const Call &call);
 
-}  // namespace accessibility_guard
+}  // namespace accessibility_calls

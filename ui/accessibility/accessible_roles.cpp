@@ -235,7 +235,7 @@ QAccessibleInterface *accessibleRole(const QString &className, QObject *object)
 
 }  // namespace
 
-void installAccessibleRoles()
+void accessible_roles::install()
 {
     static const bool installed = (QAccessible::installFactory(accessibleRole), true);
     Q_UNUSED(installed);

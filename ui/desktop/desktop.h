@@ -17,68 +17,6 @@ class QString;
 class QWidget;
 class TaskbarButtonWindow;
 
-// The clipboard
-
-// Replaces everything on the clipboard with plain text, set by the window
-// `owner`. Throws std::runtime_error("Cannot open clipboard") when another
-// program holds the clipboard open (on Windows, for longer than a moment),
-// which then keeps its old content.
-void setClipboardText(const QString &text, QWidget *owner);
-
-// On X11 the clipboard's text lives in the program that set it and vanishes
-// when that program ends (on Windows the system keeps it). This keeps the
-// snippet pasteable after the window has closed.
-namespace clipboard_keeper {
-
-// Called as the program ends, while the application object still exists.
-// While the clipboard is still the program's own, hands its text to the
-// clipboard manager where one runs and confirms it within about a second;
-// otherwise the keeper program (pictoclip-keeper, beside this one) takes the
-// text over before this returns. Either takes it as of the program's own
-// copy, so that a later copy by another program stays.
-void handOver();
-
-// Called as the main window closes, while it still shows. Under a Wayland
-// session (the program on XWayland) it hands over then, as handOver() does:
-// KWin 5 passes an X program's clipboard on to Wayland programs only while
-// an X window is active. Elsewhere the window goes at once and the hand-over
-// follows it.
-void handOverAsTheWindowCloses();
-
-}  // namespace clipboard_keeper
-
-// The windows
-
-// Chooses the style the windows are drawn in, before any is made. The windows
-// are built with the system's colours and classic bevels; on Windows 11 Qt
-// would pick a style that paints frames, buttons and their faces in colours of
-// its own, so there the style Qt picks on Windows 10 draws them too.
-void chooseStyle();
-
-// Gives `window`, a box or About not yet shown, no icon in its title bar:
-// neither one of its own nor its owner's, nor one the system falls back to.
-void leaveWithoutIcon(QWidget *window);
-
-// Whether the window system tells a program where its windows stand: not
-// on native Wayland, where that is the compositor's alone.
-bool windowPlaceKnown();
-
-// The frame's borders and title bar around the window's client area, in
-// the screen's own pixels. On X11 a window not framed yet is taken to get
-// the frame of `framedLike`, a window the same window manager has framed
-// already; without either there is none.
-QMargins frameExtents(const QWidget *window, const QWidget *framedLike);
-
-// Where the window's frame and its client area stand once it is centred on
-// `screen` (the whole screen, not its work area), as the user sees it: its
-// frame, as frameExtents() tells it, included. Never above or left of the
-// screen.
-struct CentredPlace {
-    QPoint frame;
-    QPoint client;
-};
-CentredPlace centredOn(const QWidget *window, const QWidget *framedLike, const QScreen *screen);
-
 // What of a window WindowPlace::place() puts at a place.
 enum class Anchor { Frame, Client };
 
@@ -142,6 +80,67 @@ private:
     std::unique_ptr<TaskbarButtonWindow> window_;
 };
 
+namespace desktop {
+
+// The clipboard
+
+// Replaces everything on the clipboard with plain text, set by the window
+// `owner`. Throws std::runtime_error("Cannot open clipboard") when another
+// program holds the clipboard open (on Windows, for longer than a moment),
+// which then keeps its old content.
+void setClipboardText(const QString &text, QWidget *owner);
+
+// On X11 the clipboard's text lives in the program that set it and vanishes
+// when that program ends (on Windows the system keeps it). These two keep
+// the snippet pasteable after the window has closed.
+
+// Called as the program ends, while the application object still exists.
+// While the clipboard is still the program's own, hands its text to the
+// clipboard manager where one runs and confirms it within about a second;
+// otherwise the keeper program (pictoclip-keeper, beside this one) takes the
+// text over before this returns. Either takes it as of the program's own
+// copy, so that a later copy by another program stays.
+void handOverClipboard();
+
+// Called as the main window closes, while it still shows. Under a Wayland
+// session (the program on XWayland) it hands over then, as
+// handOverClipboard() does: KWin 5 passes an X program's clipboard on to
+// Wayland programs only while an X window is active. Elsewhere the window
+// goes at once and the hand-over follows it.
+void handOverClipboardAsTheWindowCloses();
+
+// The windows
+
+// Chooses the style the windows are drawn in, before any is made. The windows
+// are built with the system's colours and classic bevels; on Windows 11 Qt
+// would pick a style that paints frames, buttons and their faces in colours of
+// its own, so there the style Qt picks on Windows 10 draws them too.
+void chooseStyle();
+
+// Gives `window`, a box or About not yet shown, no icon in its title bar:
+// neither one of its own nor its owner's, nor one the system falls back to.
+void leaveWithoutIcon(QWidget *window);
+
+// Whether the window system tells a program where its windows stand: not
+// on native Wayland, where that is the compositor's alone.
+bool windowPlaceKnown();
+
+// The frame's borders and title bar around the window's client area, in
+// the screen's own pixels. On X11 a window not framed yet is taken to get
+// the frame of `framedLike`, a window the same window manager has framed
+// already; without either there is none.
+QMargins frameExtents(const QWidget *window, const QWidget *framedLike);
+
+// Where the window's frame and its client area stand once it is centred on
+// `screen` (the whole screen, not its work area), as the user sees it: its
+// frame, as frameExtents() tells it, included. Never above or left of the
+// screen.
+struct CentredPlace {
+    QPoint frame;
+    QPoint client;
+};
+CentredPlace centredOn(const QWidget *window, const QWidget *framedLike, const QScreen *screen);
+
 // Shows `mainWindow` the first time minimised to the program's taskbar button.
 void showMinimizedToTaskbarButton(QWidget *mainWindow);
 
@@ -160,9 +159,7 @@ QRect monitorOf(const QRect &window, const QList<QRect> &monitors);
 // caret mostly is. Any client on the accessibility bus could end or hang the
 // program so, and its settings would not be stored. This answers such calls
 // before the bridge sees them, wherever the bridge runs.
-namespace accessibility_guard {
-
 // Called once, after the application object exists.
-void install();
+void installAccessibilityGuard();
 
-}  // namespace accessibility_guard
+}  // namespace desktop

@@ -2,7 +2,7 @@
 
 #include "ui/desktop/desktop.h"
 
-namespace placement {
+namespace placement_rules {
 
 Lesson learn(Anchor anchor, const Look &look)
 {
@@ -55,4 +55,4 @@ std::optional<QPoint> awaitedPlace(Anchor anchor, QPoint placed, const Settling 
     return placed;
 }
 
-}  // namespace placement
+}  // namespace placement_rules

@@ -2,7 +2,7 @@
 
 // How a window shown at a place is settled there under X11 window managers,
 // as rules of what was seen, with no X and no widgets: the X11 side
-// (window_position_x11.cpp) gathers the facts and does what these answer.
+// (x11/window_position.cpp) gathers the facts and does what these answer.
 // Places are in device pixels on the root window.
 
 #include <QPoint>
@@ -12,7 +12,7 @@
 
 enum class Anchor;
 
-namespace placement {
+namespace placement_rules {
 
 // One look at a window being shown.
 struct Look {
@@ -88,4 +88,4 @@ struct Settling {
 // (weston's may take longer than the user takes to close it).
 std::optional<QPoint> awaitedPlace(Anchor anchor, QPoint placed, const Settling &settling);
 
-}  // namespace placement
+}  // namespace placement_rules

@@ -25,7 +25,7 @@ std::int64_t distance(const QRect &a, const QRect &b)
 
 }  // namespace
 
-QRect monitorOf(const QRect &window, const QList<QRect> &monitors)
+QRect desktop::monitorOf(const QRect &window, const QList<QRect> &monitors)
 {
     QRect best;
     std::int64_t bestOverlap = 0;

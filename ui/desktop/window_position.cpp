@@ -7,14 +7,15 @@
 #include <algorithm>
 #include <cmath>
 
-CentredPlace centredOn(const QWidget *window, const QWidget *framedLike, const QScreen *screen)
+desktop::CentredPlace desktop::centredOn(const QWidget *window, const QWidget *framedLike,
+                                         const QScreen *screen)
 {
     const qreal ratio = window->devicePixelRatioF();
     const auto device = [ratio](int logical) { return int(std::lround(logical * ratio)); };
     const QRect logical = screen->geometry();
     const QRect onScreen(device(logical.left()), device(logical.top()), device(logical.width()),
                          device(logical.height()));
-    const QMargins extents = frameExtents(window, framedLike);
+    const QMargins extents = desktop::frameExtents(window, framedLike);
     QRect frame = QRect(0, 0, device(window->width()), device(window->height())) + extents;
     frame.moveCenter(onScreen.center());
     const QPoint topLeft(std::max(frame.left(), onScreen.left()),

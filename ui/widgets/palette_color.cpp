@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-void setPaletteColor(QWidget *widget, QPalette::ColorRole role, const QColor &color)
+void palette_color::set(QWidget *widget, QPalette::ColorRole role, const QColor &color)
 {
     QPalette pal = widget->palette();
     pal.setColor(role, color);

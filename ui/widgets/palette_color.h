@@ -5,5 +5,9 @@
 class QColor;
 class QWidget;
 
+namespace palette_color {
+
 // Sets one colour of a widget's palette.
-void setPaletteColor(QWidget *widget, QPalette::ColorRole role, const QColor &color);
+void set(QWidget *widget, QPalette::ColorRole role, const QColor &color);
+
+}  // namespace palette_color

@@ -8,8 +8,12 @@ namespace pictoclip {
 struct SymbolTile;
 }
 
+namespace tile_widget {
+
 // The face colour of the selected tile.
 inline const QColor kSelectedFace(255, 0, 0);
+
+}  // namespace tile_widget
 
 // One palette tile: its face colour is its only state. To assistive
 // technology it is a radio button, checked while its face is red, whose
@@ -23,7 +27,7 @@ public:
     const pictoclip::SymbolTile &tile() const { return tile_; }
     QColor faceColor() const { return faceColor_; }
     void setFaceColor(const QColor &color);
-    bool isSelected() const { return faceColor_ == kSelectedFace; }
+    bool isSelected() const { return faceColor_ == tile_widget::kSelectedFace; }
     // What the tile draws: the caption in the tile's font where that font is
     // installed, otherwise the Unicode character its glyph stands for.
     QString shownText() const { return shownText_; }

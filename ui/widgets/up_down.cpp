@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-ArrowSize spinnerArrowSize(int buttonWidth, int buttonHeight)
+up_down::ArrowSize up_down::arrowSize(int buttonWidth, int buttonHeight)
 {
     // Four tenths of the button's width, odd so that it has a middle
     // column, and a row fewer than half of it high, as a native up-down
@@ -32,7 +32,7 @@ ArrowSize spinnerArrowSize(int buttonWidth, int buttonHeight)
 namespace {
 
 // A half of the spinner: the style's button face, and an arrow drawn in the
-// screen's own pixels by spinnerArrowSize(), so that both halves carry the
+// screen's own pixels by up_down::arrowSize(), so that both halves carry the
 // same arrow, mirrored, at every resolution. (Qt's own arrows come from the
 // half's label room less its frame, two pixels wide at 96 dpi.)
 class ArrowButton final : public QToolButton {
@@ -54,7 +54,7 @@ protected:
         const qreal ratio = devicePixelRatioF();
         const int width = int(std::lround(this->width() * ratio));
         const int height = int(std::lround(this->height() * ratio));
-        const ArrowSize arrow = spinnerArrowSize(width, height);
+        const up_down::ArrowSize arrow = up_down::arrowSize(width, height);
         const bool pressed = option.state.testFlag(QStyle::State_Sunken);
         const int left = (width - arrow.base) / 2 + (pressed ? 1 : 0);
         const int top = (height - arrow.rows) / 2 + (pressed ? 1 : 0);
@@ -95,7 +95,7 @@ UpDown::UpDown(QLineEdit *buddy, QWidget *parent)
     buddy_->installEventFilter(this);
 }
 
-std::int16_t spinnerPosition(std::int32_t value)
+std::int16_t up_down::position(std::int32_t value)
 {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
 }

@@ -7,6 +7,8 @@
 class QLineEdit;
 class QToolButton;
 
+namespace up_down {
+
 // The arrow a half of the spinner carries, in the screen's own pixels, for
 // a half of that size: `base` pixels wide (odd), `rows` high.
 struct ArrowSize {
@@ -14,10 +16,12 @@ struct ArrowSize {
     int rows;
     bool operator==(const ArrowSize &) const = default;
 };
-ArrowSize spinnerArrowSize(int buttonWidth, int buttonHeight);
+ArrowSize arrowSize(int buttonWidth, int buttonHeight);
 
 // What the spinner's signed 16-bit position makes of `value`: its low 16 bits.
-std::int16_t spinnerPosition(std::int32_t value);
+std::int16_t position(std::int32_t value);
+
+}  // namespace up_down
 
 // A vertical up-down spinner bound to a line edit, whose text it sets to its
 // position on every change. It steps from the field's number when the field

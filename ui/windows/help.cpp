@@ -51,12 +51,12 @@ TfmHelp::TfmHelp(QWidget *mainWindow)
     setObjectName(QStringLiteral("fmHelp"));
     setWindowTitle(QStringLiteral("About PictoClip"));
     setModal(true);
-    leaveWithoutIcon(this);
+    desktop::leaveWithoutIcon(this);
 
     const Scaling scale(mainWindow ? mainWindow->screen() : screen());
     setFont(scale.windowFont());
     setFixedSize(scale.size(layout::kAboutWindow));
-    setPaletteColor(this, QPalette::Window, Qt::black);
+    palette_color::set(this, QPalette::Window, Qt::black);
     setAutoFillBackground(true);
 
     Memo1 = new MemoEdit(this);
@@ -64,8 +64,8 @@ TfmHelp::TfmHelp(QWidget *mainWindow)
     Memo1->setGeometry(scale.rect(layout::kAboutNotes));
     Memo1->setAcceptRichText(false);
     Memo1->setAccessibleName(tr("Usage notes"));
-    setPaletteColor(Memo1, QPalette::Base, Qt::black);
-    setPaletteColor(Memo1, QPalette::Text, Qt::white);
+    palette_color::set(Memo1, QPalette::Base, Qt::black);
+    palette_color::set(Memo1, QPalette::Text, Qt::white);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setLineWrapMode(QTextEdit::WidgetWidth);
@@ -85,31 +85,31 @@ TfmHelp::TfmHelp(QWidget *mainWindow)
     const QFont &text = scale.windowFont();
     const QColor aqua(0, 255, 255);
     auto at = [&scale](int left, int top) { return QPoint(scale(left), scale(top)); };
-    Label1 = makeLabel("Label1", QStringLiteral("PICTO"), title, Qt::red, at(10, 8), Panel1);
-    Label4 = makeLabel("Label4", QStringLiteral("Clip"), title, Qt::red, at(10, 40), Panel1);
+    Label1 = label::make("Label1", QStringLiteral("PICTO"), title, Qt::red, at(10, 8), Panel1);
+    Label4 = label::make("Label4", QStringLiteral("Clip"), title, Qt::red, at(10, 40), Panel1);
     Label10 =
-        makeLabel("Label10", QStringLiteral("Version 1.0"), text, Qt::white, at(16, 80), Panel1);
+        label::make("Label10", QStringLiteral("Version 1.0"), text, Qt::white, at(16, 80), Panel1);
     Label5 =
-        makeLabel("Label5", QStringLiteral("Developed by"), text, Qt::white, at(16, 136), Panel1);
-    Label6 = makeLabel("Label6", qt_text::fromUtf8(credits::kName), text, Qt::white, at(16, 152),
-                       Panel1);
-    Label8 = makeLabel("Label8", qt_text::fromUtf8(credits::kWebAddress), text, aqua, at(6, 192),
-                       Panel1);
+        label::make("Label5", QStringLiteral("Developed by"), text, Qt::white, at(16, 136), Panel1);
+    Label6 = label::make("Label6", qt_text::fromUtf8(credits::kName), text, Qt::white, at(16, 152),
+                         Panel1);
+    Label8 = label::make("Label8", qt_text::fromUtf8(credits::kWebAddress), text, aqua, at(6, 192),
+                         Panel1);
     Label9 =
-        makeLabel("Label9", qt_text::fromUtf8(credits::kEmail), text, aqua, at(6, 216), Panel1);
-    Label2 = makeLabel("Label2", qt_text::fromUtf8(credits::kCountry), text, Qt::white, at(16, 256),
-                       Panel1);
-    Label3 = makeLabel("Label3", qt_text::fromUtf8(credits::kCity), text, Qt::white, at(16, 272),
-                       Panel1);
-    Label7 = makeLabel("Label7", qt_text::fromUtf8(credits::kReleaseDate), text, Qt::white,
-                       at(16, 288), Panel1);
+        label::make("Label9", qt_text::fromUtf8(credits::kEmail), text, aqua, at(6, 216), Panel1);
+    Label2 = label::make("Label2", qt_text::fromUtf8(credits::kCountry), text, Qt::white,
+                         at(16, 256), Panel1);
+    Label3 = label::make("Label3", qt_text::fromUtf8(credits::kCity), text, Qt::white, at(16, 272),
+                         Panel1);
+    Label7 = label::make("Label7", qt_text::fromUtf8(credits::kReleaseDate), text, Qt::white,
+                         at(16, 288), Panel1);
 
     BitBtn1 = new PictureButton(pictures::closeButton(), 18, QString(), Panel1);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setGeometry(scale.rect(layout::kAboutCloseButton));
     BitBtn1->setAccessibleName(tr("Close"));
     connect(BitBtn1, &QPushButton::clicked, this,
-            [this] { runGuarded(this, [this] { BitBtn1Click(); }); });
+            [this] { messages::runGuarded(this, [this] { BitBtn1Click(); }); });
 
     setTabOrder(BitBtn1, Memo1);
 }
@@ -121,7 +121,7 @@ void TfmHelp::showModally()
         // The whole screen, not its work area, and the window as the user
         // sees it, its frame included.
         const QWidget *main = parentWidget();
-        windowPlace.place(centredOn(this, main, main ? main->screen() : screen()).frame,
+        windowPlace.place(desktop::centredOn(this, main, main ? main->screen() : screen()).frame,
                           Anchor::Frame);
         BitBtn1->setFocus(Qt::OtherFocusReason);
         shownBefore = true;

@@ -80,7 +80,7 @@ void TfmMain::createTiles(const Scaling &scale)
             tr("%1, letter %2")
                 .arg(qt_text::fromUtf8(tile.fontFamily), qt_text::fromCaption(tile.caption)));
         connect(widget, &TileWidget::clicked, this,
-                [this, widget] { runGuarded(this, [&] { st1Click(widget); }); });
+                [this, widget] { messages::runGuarded(this, [&] { st1Click(widget); }); });
         connect(widget, &TileWidget::picked, this, [this, widget] { tellPicked(widget); });
     }
 }
@@ -104,12 +104,12 @@ void TfmMain::createBottomBar(const Scaling &scale)
     // Both labels end before the size field.
     const int labelRoom = scale(layout::kSizeField.left) - scale(40);
     const QString font = QStringLiteral("Font"), size = QStringLiteral("size (pt)");
-    Label1 = makeLabel(QStringLiteral("Label1"), font,
-                       scale.fitLine(scale.font(serif, 10, true), font, labelRoom), Qt::white,
-                       QPoint(scale(40), scale(2)), Panel2);
-    Label2 = makeLabel(QStringLiteral("Label2"), size,
-                       scale.fitLine(scale.font(serif, 9, true), size, labelRoom), Qt::white,
-                       QPoint(scale(40), scale(18)), Panel2);
+    Label1 = label::make(QStringLiteral("Label1"), font,
+                         scale.fitLine(scale.font(serif, 10, true), font, labelRoom), Qt::white,
+                         QPoint(scale(40), scale(2)), Panel2);
+    Label2 = label::make(QStringLiteral("Label2"), size,
+                         scale.fitLine(scale.font(serif, 9, true), size, labelRoom), Qt::white,
+                         QPoint(scale(40), scale(18)), Panel2);
 
     eFontSize = new SizeEdit(Panel2);
     eFontSize->setObjectName(QStringLiteral("eFontSize"));
@@ -118,8 +118,8 @@ void TfmMain::createBottomBar(const Scaling &scale)
     eFontSize->setAccessibleName(tr("Font size in points"));
     // Its own white face, so its own black text: a dark desktop's light text
     // would not read on it.
-    setPaletteColor(eFontSize, QPalette::Base, Qt::white);
-    setPaletteColor(eFontSize, QPalette::Text, Qt::black);
+    palette_color::set(eFontSize, QPalette::Base, Qt::white);
+    palette_color::set(eFontSize, QPalette::Text, Qt::black);
 
     UpDownSize = new UpDown(eFontSize, Panel2);
     UpDownSize->setObjectName(QStringLiteral("UpDownSize"));
@@ -130,14 +130,14 @@ void TfmMain::createBottomBar(const Scaling &scale)
     btnCopy->setObjectName(QStringLiteral("btnCopy"));
     btnCopy->setGeometry(scale.rect(layout::kCopyButton));
     btnCopy->setFont(scale.fitCaption(scale.font(serif, 12, true), btnCopy));
-    setPaletteColor(btnCopy, QPalette::ButtonText, Qt::red);
+    palette_color::set(btnCopy, QPalette::ButtonText, Qt::red);
     // Holds the caption: a speech user says what is written on it.
     btnCopy->setAccessibleName(tr("Ctrl+C, copy the HTML code"));
 
     connect(btnCopy, &QPushButton::clicked, this,
-            [this] { runGuarded(this, [this] { btnCopyClick(); }); });
+            [this] { messages::runGuarded(this, [this] { btnCopyClick(); }); });
     connect(btnHelp, &QPushButton::clicked, this,
-            [this] { runGuarded(this, [this] { btnHelpClick(); }); });
+            [this] { messages::runGuarded(this, [this] { btnHelpClick(); }); });
 
     setTabOrder(btnHelp, eFontSize);
     setTabOrder(eFontSize, btnCopy);
@@ -150,7 +150,7 @@ void TfmMain::FormCreate()
     windowPlace.moveFrame(QPoint(loaded.left, loaded.top));
     eFontSize->setText(QString::number(loaded.size));
     // The spinner gets what the field now holds, of which it keeps the low 16 bits.
-    UpDownSize->setPosition(spinnerPosition(loaded.size));
+    UpDownSize->setPosition(up_down::position(loaded.size));
 }
 
 void TfmMain::FormClose()
@@ -160,7 +160,7 @@ void TfmMain::FormClose()
         // Where the window system keeps the place to itself, the stored one
         // stays: the save writes only what changed after an unread start.
         const QPoint place =
-            windowPlaceKnown() ? windowPlace.frame() : QPoint(loaded.left, loaded.top);
+            desktop::windowPlaceKnown() ? windowPlace.frame() : QPoint(loaded.left, loaded.top);
         // While another copy of the program writes the file, the save waits
         // for it, and the window goes on painting.
         pictoclip::SaveSettings(settingsFiles, {place.x(), place.y(), sizeText}, loaded, [] {
@@ -170,7 +170,7 @@ void TfmMain::FormClose()
         // Quoted as the box can show it: a long text is cut short.
         throw std::runtime_error(
             qt_text::toUtf8(QStringLiteral("'%1' is not a valid integer value")
-                                .arg(quotedPart(qt_text::fromUtf8(error.text())))));
+                                .arg(messages::quotedPart(qt_text::fromUtf8(error.text())))));
     } catch (const pictoclip::WriteRefusedError &error) {
         throw std::runtime_error(qt_text::toUtf8(
             QStringLiteral("Unable to write to %1").arg(qt_text::fromPath(error.path()))));
@@ -185,7 +185,7 @@ void TfmMain::closeEvent(QCloseEvent *event)
     if (closing)
         return;
     const QScopedValueRollback<bool> once(closing, true);
-    runGuarded(this, [&] {
+    messages::runGuarded(this, [&] {
         FormClose();
         event->accept();
         emit closed();
@@ -198,7 +198,7 @@ void TfmMain::st1Click(TileWidget *tile)
     if (tile->isSelected())
         return;
     DeSelectAllButtons();
-    tile->setFaceColor(kSelectedFace);
+    tile->setFaceColor(tile_widget::kSelectedFace);
     SelectedSymbol = tile;
 }
 
@@ -213,12 +213,12 @@ void TfmMain::DeSelectAllButtons()
 void TfmMain::btnCopyClick()
 {
     if (!SelectedSymbol) {
-        ShowMessage(this, QStringLiteral("Please, select a symbol to copy!"));
+        messages::ShowMessage(this, QStringLiteral("Please, select a symbol to copy!"));
         return;
     }
     const std::string html =
         pictoclip::BuildSymbolHtml(SelectedSymbol->tile(), qt_text::toUtf8(eFontSize->text()));
-    setClipboardText(qt_text::fromUtf8(html), this);
+    desktop::setClipboardText(qt_text::fromUtf8(html), this);
 }
 
 TfmHelp &TfmMain::help()

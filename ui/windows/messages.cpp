@@ -30,7 +30,7 @@ protected:
         QMessageBox::showEvent(event);
         const QWidget *owner = parentWidget();
         if (const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
-            windowPlace.place(centredOn(this, owner, screen).client, Anchor::Client);
+            windowPlace.place(desktop::centredOn(this, owner, screen).client, Anchor::Client);
     }
 
 private:
@@ -42,8 +42,8 @@ void showBox(QWidget *owner, QMessageBox::Icon icon, const QString &text)
     const TopMostSuspension suspension(owner);
     // Transient for its owner, not only for the program (on Windows, owned
     // by it): a window manager, or Windows, keeps such a box above it.
-    CentredBox box(icon, applicationTitle(), text, QMessageBox::Ok, owner);
-    leaveWithoutIcon(&box);
+    CentredBox box(icon, messages::applicationTitle(), text, QMessageBox::Ok, owner);
+    desktop::leaveWithoutIcon(&box);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
     box.button(QMessageBox::Ok)->setIcon(QIcon());  // some styles put a picture on OK
@@ -53,7 +53,7 @@ void showBox(QWidget *owner, QMessageBox::Icon icon, const QString &text)
 
 }  // namespace
 
-QString applicationTitleFor(const QString &executableFileName)
+QString messages::applicationTitleFor(const QString &executableFileName)
 {
     QString title = executableFileName.section(QLatin1Char('.'), 0, 0);
     if (title.size() > 1)
@@ -61,19 +61,20 @@ QString applicationTitleFor(const QString &executableFileName)
     return title;
 }
 
-QString applicationTitle()
+QString messages::applicationTitle()
 {
-    return applicationTitleFor(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    return messages::applicationTitleFor(
+        QFileInfo(QCoreApplication::applicationFilePath()).fileName());
 }
 
-QString withFinalPeriod(const QString &message)
+QString messages::withFinalPeriod(const QString &message)
 {
     if (!message.isEmpty() && message.back().unicode() > u'.')
         return message + QLatin1Char('.');
     return message;
 }
 
-QString quotedPart(const QString &text)
+QString messages::quotedPart(const QString &text)
 {
     int end = 0;  // in UTF-16 units, never inside a surrogate pair
     for (int characters = 0; end < text.size() && characters < kQuotedCharacters; ++characters)
@@ -83,12 +84,12 @@ QString quotedPart(const QString &text)
     return text.left(end) + QChar(0x2026);
 }
 
-void ShowMessage(QWidget *owner, const QString &text)
+void messages::ShowMessage(QWidget *owner, const QString &text)
 {
     showBox(owner, QMessageBox::NoIcon, text);
 }
 
-void runGuarded(QWidget *owner, const std::function<void()> &handler)
+void messages::runGuarded(QWidget *owner, const std::function<void()> &handler)
 {
     QString message;
     try {
@@ -99,5 +100,5 @@ void runGuarded(QWidget *owner, const std::function<void()> &handler)
     } catch (...) {
         message = QStringLiteral("Unknown failure");
     }
-    showBox(owner, QMessageBox::Critical, withFinalPeriod(message));
+    showBox(owner, QMessageBox::Critical, messages::withFinalPeriod(message));
 }

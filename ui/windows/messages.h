@@ -6,6 +6,8 @@
 
 class QWidget;
 
+namespace messages {
+
 // The program's title: the executable's name up to its first ".", with every
 // letter after the first in lower case ("Pictoclip").
 QString applicationTitle();
@@ -29,3 +31,5 @@ void ShowMessage(QWidget *owner, const QString &text);
 // error box over `owner`, and the program goes on. This is the one place
 // that catches and shows.
 void runGuarded(QWidget *owner, const std::function<void()> &handler);
+
+}  // namespace messages

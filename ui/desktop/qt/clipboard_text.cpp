@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-void setClipboardText(const QString &text, QWidget *)
+void desktop::setClipboardText(const QString &text, QWidget *)
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->setText(text, QClipboard::Clipboard);

@@ -3,7 +3,7 @@
 #include <QIcon>
 #include <QWidget>
 
-void leaveWithoutIcon(QWidget *window)
+void desktop::leaveWithoutIcon(QWidget *window)
 {
     // A null icon of its own, or it would show its owner's.
     window->setWindowIcon(QIcon());

@@ -1,4 +1,4 @@
 #include "ui/desktop/desktop.h"
 
 // Qt's choice, or the desktop's.
-void chooseStyle() {}
+void desktop::chooseStyle() {}

@@ -12,7 +12,7 @@ TaskbarButton::~TaskbarButton() = default;
 // Qt ends the program with its last window.
 void TaskbarButton::mainWindowClosed() {}
 
-void showMinimizedToTaskbarButton(QWidget *mainWindow)
+void desktop::showMinimizedToTaskbarButton(QWidget *mainWindow)
 {
     mainWindow->showMinimized();
 }

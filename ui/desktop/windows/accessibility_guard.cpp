@@ -1,8 +1,8 @@
 #include "ui/desktop/desktop.h"
 
-namespace accessibility_guard {
+namespace desktop {
 
 // Qt talks to Windows' own accessibility API, which has no such bridge.
-void install() {}
+void installAccessibilityGuard() {}
 
-}  // namespace accessibility_guard
+}  // namespace desktop

@@ -1,9 +1,9 @@
 #include "ui/desktop/desktop.h"
 
-namespace clipboard_keeper {
+namespace desktop {
 
 // Windows keeps the clipboard's text after its owner ends.
-void handOver() {}
-void handOverAsTheWindowCloses() {}
+void handOverClipboard() {}
+void handOverClipboardAsTheWindowCloses() {}
 
-}  // namespace clipboard_keeper
+}  // namespace desktop

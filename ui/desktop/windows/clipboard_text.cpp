@@ -53,7 +53,7 @@ std::string toAnsi(const QString &text)
 
 }  // namespace
 
-void setClipboardText(const QString &text, QWidget *owner)
+void desktop::setClipboardText(const QString &text, QWidget *owner)
 {
     // Only CF_TEXT, as the system's own clipboard text: Windows derives the
     // Unicode and OEM forms for readers, and keeps the text after we exit.

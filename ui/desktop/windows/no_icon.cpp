@@ -3,7 +3,7 @@
 #include <QIcon>
 #include <QWidget>
 
-void leaveWithoutIcon(QWidget *window)
+void desktop::leaveWithoutIcon(QWidget *window)
 {
     // Where a window has no icon of its own, Windows draws its class's, and
     // Qt registers the program's icon with the class of every dialog that

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QStyleFactory>
 
-void chooseStyle()
+void desktop::chooseStyle()
 {
     if (QStyle *style = QStyleFactory::create(QStringLiteral("windowsvista")))
         QApplication::setStyle(style);

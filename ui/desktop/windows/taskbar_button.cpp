@@ -34,7 +34,7 @@ class TaskbarButtonWindow : public QWindow {
 public:
     explicit TaskbarButtonWindow(QWidget *mainWindow) : mainWindow_(mainWindow)
     {
-        setTitle(applicationTitle());
+        setTitle(messages::applicationTitle());
         setIcon(mainWindow->windowIcon());
         create();
         SetWindowLongPtrW(handle(), GWL_STYLE,
@@ -162,8 +162,8 @@ private:
             return;
         QList<QRect> monitors;
         EnumDisplayMonitors(nullptr, nullptr, addMonitor, reinterpret_cast<LPARAM>(&monitors));
-        const QRect monitor =
-            monitorOf(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)), monitors);
+        const QRect monitor = desktop::monitorOf(
+            QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)), monitors);
         if (monitor.isNull())
             return;
         const QPoint centre = monitor.center();
@@ -186,7 +186,7 @@ void TaskbarButton::mainWindowClosed()
     window_->endWithTheMainWindow();
 }
 
-void showMinimizedToTaskbarButton(QWidget *mainWindow)
+void desktop::showMinimizedToTaskbarButton(QWidget *mainWindow)
 {
     mainWindow->winId();
     if (auto *button =

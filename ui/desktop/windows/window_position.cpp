@@ -23,7 +23,7 @@ bool windowRect(const QWidget *window, RECT *rect)
 }  // namespace
 
 // Windows gives a window its frame as it makes it, shown or not.
-QMargins frameExtents(const QWidget *window, const QWidget *)
+QMargins desktop::frameExtents(const QWidget *window, const QWidget *)
 {
     RECT outer;
     RECT client;
@@ -37,7 +37,7 @@ QMargins frameExtents(const QWidget *window, const QWidget *)
                     outer.bottom - (origin.y + client.bottom));
 }
 
-bool windowPlaceKnown()
+bool desktop::windowPlaceKnown()
 {
     return true;
 }
@@ -54,7 +54,7 @@ QPoint WindowPlace::frame() const
     const QWidget *window = window_;
     RECT rect;
     if (!windowRect(window, &rect))
-        return toDevice(window, window->pos());
+        return device_pixels::toDevice(window, window->pos());
     return QPoint(rect.left, rect.top);
 }
 
@@ -66,11 +66,12 @@ void WindowPlace::moveFrame(QPoint topLeft)
     // the outer rectangle. Move by Qt's measure, corrected by the difference.
     RECT rect;
     if (!windowRect(window, &rect)) {
-        window->move(toLogical(window, topLeft));
+        window->move(device_pixels::toLogical(window, topLeft));
         return;
     }
-    window->move(
-        toLogical(window, topLeft + toDevice(window, window->pos()) - QPoint(rect.left, rect.top)));
+    window->move(device_pixels::toLogical(
+        window,
+        topLeft + device_pixels::toDevice(window, window->pos()) - QPoint(rect.left, rect.top)));
     // Qt's places are whole logical pixels, which at 125 % or 150 % miss some
     // screen pixels; the native window is put on the exact one. Qt puts a
     // hidden window at its own place again as it shows it, so this is done
@@ -97,7 +98,7 @@ void WindowPlace::place(QPoint topLeft, Anchor anchor)
     // Windows puts a window where it is asked to, by its outer rectangle: a
     // client area's place is that less the frame's border and title bar.
     if (anchor == Anchor::Client) {
-        const QMargins extents = frameExtents(window_, nullptr);
+        const QMargins extents = desktop::frameExtents(window_, nullptr);
         topLeft -= QPoint(extents.left(), extents.top());
     }
     moveFrame(topLeft);

@@ -21,7 +21,7 @@
 #include "ui/accessibility/accessibility_calls.h"
 #include "ui/accessibility/accessible_text.h"
 
-namespace accessibility_guard {
+namespace desktop {
 
 namespace {
 
@@ -213,17 +213,18 @@ public:
         const QString xml = bridge->introspect(message.path());
         auto declared = memberCache.constFind(xml);
         if (declared == memberCache.cend())
-            declared = memberCache.insert(xml, declaredMembers(xml));
-        switch (judgeCall(*declared, {message.interface(), message.member(), message.signature(),
-                                      message.arguments()})) {
-            case Verdict::Pass:
+            declared = memberCache.insert(xml, accessibility_calls::declaredMembers(xml));
+        switch (accessibility_calls::judgeCall(
+            *declared,
+            {message.interface(), message.member(), message.signature(), message.arguments()})) {
+            case accessibility_calls::Verdict::Pass:
                 return bridge->handleMessage(message, connection);
-            case Verdict::AskEachProperty:
+            case accessibility_calls::Verdict::AskEachProperty:
                 connection.send(message.createErrorReply(
                     QStringLiteral("org.freedesktop.DBus.Error.NotSupported"),
                     QStringLiteral("Ask for each property with Get")));
                 return true;
-            case Verdict::WrongArguments:
+            case accessibility_calls::Verdict::WrongArguments:
                 break;
         }
         connection.send(message.createErrorReply(QDBusError::InvalidArgs,
@@ -270,11 +271,11 @@ public:
 
 }  // namespace
 
-void install()
+void installAccessibilityGuard()
 {
     static Watch watch;
     QAccessible::installActivationObserver(&watch);
     guardBridge();
 }
 
-}  // namespace accessibility_guard
+}  // namespace desktop

@@ -31,7 +31,7 @@
 // Last: its macros would clash with names in the headers above.
 #include <X11/Xlib.h>
 
-namespace clipboard_keeper {
+namespace desktop {
 
 namespace {
 
@@ -295,7 +295,7 @@ void awaitLoss(QClipboard *clipboard)
 
 }  // namespace
 
-void handOver()
+void handOverClipboard()
 {
     const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11)
@@ -328,10 +328,10 @@ void handOver()
         awaitLoss(clipboard);
 }
 
-void handOverAsTheWindowCloses()
+void handOverClipboardAsTheWindowCloses()
 {
     if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
-        handOver();
+        handOverClipboard();
 }
 
-}  // namespace clipboard_keeper
+}  // namespace desktop

@@ -196,9 +196,10 @@ public:
     {
         if (finished_)
             return std::nullopt;
-        return placement::awaitedPlace(anchor_, placed_,
-                                       {painted_, std::chrono::steady_clock::now() - paintedAt_,
-                                        movedSincePaint_, frameMoveSeen_, learned_.has_value()});
+        return placement_rules::awaitedPlace(
+            anchor_, placed_,
+            {painted_, std::chrono::steady_clock::now() - paintedAt_, movedSincePaint_,
+             frameMoveSeen_, learned_.has_value()});
     }
 
 protected:
@@ -238,7 +239,7 @@ private:
     // it settles the window.
     void moved()
     {
-        if (std::chrono::steady_clock::now() - paintedAt_ > placement::kSettling)
+        if (std::chrono::steady_clock::now() - paintedAt_ > placement_rules::kSettling)
             done();
         else
             check(false);
@@ -282,18 +283,19 @@ private:
             if (const auto place = x11Place(connection, client)) {
                 if (!first && buttonHeld(connection))
                     return done();
-                placement::Look look{placed_, place->client, place->extents, announces,
-                                     std::nullopt};
+                placement_rules::Look look{placed_, place->client, place->extents, announces,
+                                           std::nullopt};
                 if (announces)
                     look.frame = rootPosition(connection, topLevelOf(connection, client));
                 learn(look);
-                const QPoint offset = placement::knownOffset(learned_, look);
-                if (const std::optional<QPoint> target =
-                        placement::putBack(anchor_, look, offset, {keep_, first, putBacks_})) {
+                const QPoint offset = placement_rules::knownOffset(learned_, look);
+                if (const std::optional<QPoint> target = placement_rules::putBack(
+                        anchor_, look, offset, {keep_, first, putBacks_})) {
                     ++putBacks_;
                     // By the client's geometry, which Qt sends as it is,
                     // whatever it makes of the frame.
-                    window_->setGeometry(QRect(toLogical(window_, *target), window_->size()));
+                    window_->setGeometry(
+                        QRect(device_pixels::toLogical(window_, *target), window_->size()));
                 }
                 return;
             }
@@ -314,12 +316,12 @@ private:
             application->removeNativeEventFilter(this);
     }
 
-    void learn(const placement::Look &look)
+    void learn(const placement_rules::Look &look)
     {
-        const placement::Lesson lesson = placement::learn(anchor_, look);
-        if (lesson.kind == placement::Lesson::Offset)
+        const placement_rules::Lesson lesson = placement_rules::learn(anchor_, look);
+        if (lesson.kind == placement_rules::Lesson::Offset)
             learned_ = lesson.offset;
-        else if (lesson.kind == placement::Lesson::AsAnnounced)
+        else if (lesson.kind == placement_rules::Lesson::AsAnnounced)
             learned_.reset();
     }
 
@@ -374,9 +376,9 @@ void moveAndSettle(QWidget *window, std::optional<QPoint> &learned,
                    std::unique_ptr<FirstShowing> &showing, QPoint topLeft, Anchor anchor, bool keep)
 {
     if (anchor == Anchor::Frame)
-        window->move(toLogical(window, topLeft));
+        window->move(device_pixels::toLogical(window, topLeft));
     else
-        window->setGeometry(QRect(toLogical(window, topLeft), window->size()));
+        window->setGeometry(QRect(device_pixels::toLogical(window, topLeft), window->size()));
     if (!window->windowHandle() || !window->windowHandle()->isExposed()) {
         showing.reset();
         learned.reset();  // learned anew at this showing
@@ -407,7 +409,7 @@ void WindowPlace::place(QPoint topLeft, Anchor anchor)
     moveAndSettle(window_, state_->learned, state_->showing, topLeft, anchor, true);
 }
 
-QMargins frameExtents(const QWidget *window, const QWidget *framedLike)
+QMargins desktop::frameExtents(const QWidget *window, const QWidget *framedLike)
 {
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
@@ -421,7 +423,7 @@ QMargins frameExtents(const QWidget *window, const QWidget *framedLike)
     return extents.value_or(QMargins());
 }
 
-bool windowPlaceKnown()
+bool desktop::windowPlaceKnown()
 {
     return !QGuiApplication::platformName().startsWith(QLatin1StringView("wayland"));
 }
@@ -443,5 +445,5 @@ QPoint WindowPlace::frame() const
             return place->client - (window->geometry().topLeft() - window->pos()) * ratio;
         }
     }
-    return toDevice(window, window->pos());
+    return device_pixels::toDevice(window, window->pos());
 }
