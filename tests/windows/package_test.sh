@@ -72,6 +72,25 @@ top_most() { (($((16#$(probe exstyle "$1"))) & 0x8)) && echo yes || echo no; }
 # a window of a class without an icon shows.
 x_icon() { xprop -id "$(window_named "$1")" _NET_WM_ICON 2>/dev/null | md5sum; }
 shows_no_icon() { [[ $(x_icon "$1") == "$iconless" ]] && echo yes || echo no; }
+# What the user sees is the X window manager's stacking, which follows the
+# X window's above state: while the window titled $1 is open over the main
+# window, another program's window clicked meanwhile comes above the main
+# window. The window titled $1 has the focus again afterwards.
+steps_back_under() {  # steps_back_under TITLE NAME
+    check "X window not above under $2" no "$(yes_no on_top "$win")"
+    xmessage -geometry 300x200+0+0 -title "another program" "another program" &
+    local other other_pid=$!
+    own "$other_pid"
+    wait_for 10 has_window "another program"
+    other=$(window_named "another program")
+    xdotool mousemove 150 150 click 1
+    wait_for 5 eval '[[ $(stacked_above "$other" "$win") == yes ]]'
+    check "another program's window, clicked while $2 is open, comes above the main window" yes \
+        "$(stacked_above "$other" "$win")"
+    signal "$other_pid"
+    wait_for 10 no_window "another program"
+    xdotool windowactivate "$(window_named "$1")" 2>/dev/null
+}
 click_tile_st1() { click_on st1; }
 click_copy() { click_on btnCopy; }
 click_help() { click_on btnHelp; }
@@ -158,6 +177,7 @@ check "error box centred on the screen, its frame included" yes "$(rect_centred 
 check "error box owned by the main window" PictoClip "$(probe owner Pictoclip)"
 check "error box without an icon" yes "$(shows_no_icon Pictoclip)"
 check "main window not top-most under the error box" no "$(top_most PictoClip)"
+steps_back_under Pictoclip "the error box"
 xdotool key Return
 wait_for 10 no_window Pictoclip
 touch "$drive_c/probe/release"
@@ -187,22 +207,7 @@ check "About window owned by the main window" PictoClip "$(probe owner 'About Pi
 check "About centred on the screen, its frame included" yes "$(rect_centred 'About PictoClip')"
 check "About without an icon" yes "$(shows_no_icon 'About PictoClip')"
 check "main window not top-most under About" no "$(top_most PictoClip)"
-# What the user sees is the X window manager's stacking, which follows the
-# X window's above state: another program's window clicked meanwhile comes
-# above the main window.
-check "X window not above under About" no "$(yes_no on_top "$win")"
-xmessage -geometry 300x200+0+0 -title "another program" "another program" &
-other_pid=$!
-own "$other_pid"
-wait_for 10 has_window "another program"
-other=$(window_named "another program")
-xdotool mousemove 150 150 click 1
-wait_for 5 eval '[[ $(stacked_above "$other" "$win") == yes ]]'
-check "another program's window, clicked, comes above the main window" yes \
-    "$(stacked_above "$other" "$win")"
-signal "$other_pid"
-wait_for 10 no_window "another program"
-xdotool windowactivate "$(window_named 'About PictoClip')" 2>/dev/null
+steps_back_under 'About PictoClip' About
 xdotool windowmove "$(window_named 'About PictoClip')" 40 50
 sleep 0.3
 moved=$(probe rect 'About PictoClip')
