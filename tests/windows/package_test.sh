@@ -76,6 +76,9 @@ shows_no_icon() { [[ $(x_icon "$1") == "$iconless" ]] && echo yes || echo no; }
 # X window's above state: while the window titled $1 is open over the main
 # window, another program's window clicked meanwhile comes above the main
 # window. The window titled $1 has the focus again afterwards.
+# (Wine 8 leaves the main window top-most while its owner, the taskbar
+# button's window, stands right below it in Windows' order of windows; here
+# the window without an icon, opened since, stands between the two.)
 steps_back_under() {  # steps_back_under TITLE NAME
     check "X window not above under $2" no "$(yes_no on_top "$win")"
     xmessage -geometry 300x200+0+0 -title "another program" "another program" &

@@ -31,7 +31,10 @@ int countSuspensions(QWidget *window, int change)
 void setStaysOnTop(QWidget *window, bool onTop)
 {
     // Changing the flag on the QWindow keeps the native window; through
-    // QWidget::setWindowFlag it would be destroyed and made anew.
+    // QWidget::setWindowFlag it would be destroyed and made anew. Wine 8
+    // ignores Qt's SetWindowPos(HWND_NOTOPMOST) while the window's owner,
+    // the taskbar button's window, stands right below it (it would put the
+    // window after itself); wine 10's hidden IME window stands between.
     if (window->windowHandle())
         window->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, onTop);
 }
