@@ -2,7 +2,8 @@
 // beside the floor of any save of a file that size: one write, flush and
 // rename of it in the same folder. Each measurement runs in a child process
 // of its own, so that its peak resident set is its own; a child that only
-// starts gives the baseline.
+// starts gives the baseline. Then the load of the file the program itself
+// writes, which is all a user's file holds, and the read of its text alone.
 // usage: settings_file FOLDER [RUNS]
 
 #include <fcntl.h>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "settings/file_io.h"
+#include "settings/profile_text.h"
 #include "settings/settings.h"
 
 namespace fs = std::filesystem;
@@ -136,6 +138,7 @@ int main(int argc, char **argv)
     const Kind kinds[] = {
         {"line ends only", "[Form]\nLeft=1\n", "\n"},
         {"one long comment", "[Form]\nLeft=1\n;", "x"},
+        {"one long value", "[Form]\nLeft=", "x"},
         {"short keys", "[Form]\nLeft=1\n", "k=v\n"},
         {"UTF-16 line ends", std::string("\xFF\xFE[\0F\0o\0r\0m\0]\0\r\0\n\0", 18),
          std::string("\r\0\n\0", 4)},
@@ -184,6 +187,37 @@ int main(int argc, char **argv)
         "\nA child that only starts peaks at %.1f MiB; the last column is the save's "
         "peak above that, over the file's size. Medians of %d runs.\n",
         baseline.peakMiB, runs);
+
+    // Too quick to time one at a time: each sample is a batch's mean.
+    const std::string own = "[Form]\r\nLeft=300\r\nTop=300\r\n[Font]\r\nSize=20\r\n";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << own;
+    constexpr int kLoads = 20000;
+    constexpr int kReads = 1000000;
+    static constexpr ProfileName names[] = {{"Form", "Left"}, {"Form", "Top"}, {"Font", "Size"}};
+    std::vector<Sample> loads;
+    std::vector<Sample> reads;
+    std::size_t sink = 0;
+    for (int i = 0; i < runs; ++i) {
+        loads.push_back({Timed([&] {
+                             for (int n = 0; n < kLoads; ++n) sink += LoadSettings(file).size;
+                         }) * 1000 /
+                             kLoads,
+                         0});
+        reads.push_back({Timed([&] {
+                             for (int n = 0; n < kReads; ++n)
+                                 sink += ReadProfileStrings(own, names)[2].size();
+                         }) * 1e6 /
+                             kReads,
+                         0});
+    }
+    std::printf("\n| file (%zu bytes) | load | read of its text |\n|---|---|---|\n", own.size());
+    std::printf("| the program's own | %.1f µs | %.0f ns |\n", Median(loads).ms, Median(reads).ms);
+    std::printf(
+        "\nThe load opens and reads the file (means of %d); the read is ReadProfileStrings "
+        "of the three names over the text in memory (means of %d). Medians of %d runs.\n",
+        kLoads, kReads, runs);
+    if (sink == 0)
+        std::printf("\n");
     fs::remove(file);
     fs::remove(folder / "floor.ini");
     return 0;
