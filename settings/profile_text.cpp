@@ -63,23 +63,18 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t';
 }
 
-// Finds the ends of lines in a text that may hold millions of them, some
-// long: CRLF, LF and a lone CR each end one.
+// Finds the ends of lines: CRLF, LF and a lone CR each end one.
 class LineEnds {
 public:
     explicit LineEnds(std::string_view content) : content_(content) {}
 
     // Where the line that goes on at `from` ends: its first line-end byte,
     // or the text's size.
-    std::size_t From(std::size_t from)
+    std::size_t From(std::size_t from) const
     {
-        // Most lines are short: a look at their bytes costs less than a call.
-        const std::size_t near = std::min(content_.size(), from + 32);
-        for (std::size_t i = from; i < near; ++i) {
-            if (IsLineEnd(content_[i]))
-                return i;
-        }
-        return std::min(Next('\r', cr_, near), Next('\n', lf_, near));
+        std::size_t i = from;
+        while (i < content_.size() && !IsLineEnd(content_[i])) ++i;
+        return i;
     }
 
     // The size of the line end at `end`: 2 for CRLF, 1, or 0 at the text's end.
@@ -91,27 +86,7 @@ public:
     }
 
 private:
-    // The next `c` at `from` or after it, or the text's size. The last
-    // answer is kept with where it was looked for from, so that a byte the
-    // text lacks, or that only comes far on, is looked for only once.
-    struct Found {
-        std::size_t from = std::string_view::npos;
-        std::size_t at = 0;
-    };
-    std::size_t Next(char c, Found &last, std::size_t from) const
-    {
-        if (last.from == std::string_view::npos || from < last.from || from > last.at) {
-            const void *hit = std::memchr(content_.data() + from, c, content_.size() - from);
-            last = {from,
-                    hit ? static_cast<std::size_t>(static_cast<const char *>(hit) - content_.data())
-                        : content_.size()};
-        }
-        return last.at;
-    }
-
     std::string_view content_;
-    Found cr_;
-    Found lf_;
 };
 
 // The section name of a header line ("[ Font ]" names "Font"), or nothing.
@@ -159,7 +134,7 @@ std::size_t BackOverRun(std::string_view content, std::size_t from, std::size_t 
 // new keys go after it. The section's header is `header`, and the section
 // ends where `end` is (the next header's line, or the text's end).
 EndOfLine LastLineEndBefore(std::string_view content, const Line &header, std::size_t end,
-                            LineEnds &ends)
+                            const LineEnds &ends)
 {
     std::size_t last = end;
     for (;;) {
@@ -181,7 +156,7 @@ EndOfLine LastLineEndBefore(std::string_view content, const Line &header, std::s
 // memchr finds faster than any walk over the lines would.
 class LineSearch {
 public:
-    LineSearch(std::string_view content, std::size_t textStart, LineEnds &ends)
+    LineSearch(std::string_view content, std::size_t textStart, const LineEnds &ends)
         : content_(content), textStart_(textStart), ends_(ends)
     {
     }
@@ -237,7 +212,7 @@ private:
     };
     std::string_view content_;
     std::size_t textStart_;
-    LineEnds &ends_;
+    const LineEnds &ends_;
     std::array<Found, 256> found_{};
 };
 
