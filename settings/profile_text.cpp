@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
-#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -115,21 +114,6 @@ struct Location {
     std::optional<Line> keyLine;
 };
 
-// Where `from` goes back to over a run of `unit` that ends there, eight
-// bytes at a time; no nearer than `floor`.
-std::size_t BackOverRun(std::string_view content, std::size_t from, std::size_t floor,
-                        std::uint64_t unit)
-{
-    while (from >= floor + 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, content.data() + from - 8, 8);
-        if (word != unit)
-            break;
-        from -= 8;
-    }
-    return from;
-}
-
 // Where the last non-blank line of a section ends, and its line end's length:
 // new keys go after it. The section's header is `header`, and the section
 // ends where `end` is (the next header's line, or the text's end).
@@ -137,15 +121,8 @@ EndOfLine LastLineEndBefore(std::string_view content, const Line &header, std::s
                             const LineEnds &ends)
 {
     std::size_t last = end;
-    for (;;) {
-        // Runs of empty lines or of blanks go by eight bytes at a time.
-        for (const std::uint64_t run : {0x0A0A0A0A0A0A0A0Aull, 0x0A0D0A0D0A0D0A0Dull,
-                                        0x2020202020202020ull, 0x0D0D0D0D0D0D0D0Dull})
-            last = BackOverRun(content, last, header.end, run);
-        if (last <= header.end || !(IsBlank(content[last - 1]) || IsLineEnd(content[last - 1])))
-            break;
+    while (last > header.end && (IsBlank(content[last - 1]) || IsLineEnd(content[last - 1])))
         --last;
-    }
     if (last <= header.end)
         return {header.end, header.eolLength};
     const std::size_t lineEnd = ends.From(last - 1);
