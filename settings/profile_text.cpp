@@ -213,9 +213,8 @@ std::vector<Location> Find(std::string_view content, std::span<const ProfileName
         }
         return std::nullopt;
     };
-    std::size_t open = names.size();
     auto header = nextHeader(textStart);
-    while (open > 0 && header) {
+    while (header) {
         const auto next = nextHeader(header->first.end + header->first.eolLength);
         const std::size_t sectionEnd = next ? next->first.begin : content.size();
         for (std::size_t i = 0; i < names.size(); ++i) {
@@ -223,7 +222,6 @@ std::vector<Location> Find(std::string_view content, std::span<const ProfileName
             if (at.inSection || !EqualsIgnoringCase(header->second, names[i].section))
                 continue;
             at.inSection = true;
-            --open;
             at.lastLineEnd = LastLineEndBefore(content, header->first, sectionEnd, ends);
             const std::string_view key = names[i].key;
             // A key line never begins with a comment's mark; an empty key is
