@@ -174,6 +174,13 @@ function(pictoclip_install_windows_runtime destination)
         string(APPEND line " ${option}")
     endforeach()
     string(APPEND PICTOCLIP_QT_CONFIGURE "${line}")
+    # Where the program's own source is published: the maker's web address,
+    # where the build names one.
+    if(PICTOCLIP_MAKER_WEB)
+        set(PICTOCLIP_SOURCE_PLACE "is published at ${PICTOCLIP_MAKER_WEB}")
+    else()
+        set(PICTOCLIP_SOURCE_PLACE "is the source tree of PictoClip ${PROJECT_VERSION}")
+    endif()
     get_property(PICTOCLIP_NOTICE_TABLE GLOBAL PROPERTY PICTOCLIP_NOTICE_TABLE)
     # CRLF throughout, as Notepad expects: configure_file's NEWLINE_STYLE
     # leaves the line ends inside the values it puts in (the notice table)

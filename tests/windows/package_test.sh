@@ -49,6 +49,12 @@ check "folder holds the program, Qt and the runtime" \
     "$(cd "$app_dir" && find . -type f ! -path './LICENSES/*' | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"
 
 check "README.txt ends every line with CRLF" 0 "$(awk '!/\r$/' "$app_dir/README.txt" | wc -l)"
+# Beside Qt's source, where the program's own is, with the scripts that
+# build the folder.
+check "README.txt says where the program's source is" yes \
+    "$(tr -d '\r' <"$app_dir/README.txt" | tr '\n' ' ' |
+        grep -q -E 'its source, with the scripts that build this folder \(scripts/windows\.sh, .*\), (is published at|is the source tree of PictoClip) ' &&
+        echo yes || echo no)"
 
 # Wine empties the clipboard when its last process ends (Windows keeps it),
 # so one waits throughout to keep the session.
