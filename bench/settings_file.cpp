@@ -171,9 +171,8 @@ int main(int argc, char **argv)
         for (int i = 0; i < runs; ++i) {
             MakeFile(file, kind.head, kind.unit, size);
             loads.push_back(InChild([&] { return Timed([&] { (void)LoadSettings(file); }); }));
-            saves.push_back(InChild([&] {
-                return Timed([&] { SaveSettings(file, {2, 3, "24"}); });
-            }));
+            const SettingsToSave values{2, 3, "24"};
+            saves.push_back(InChild([&] { return Timed([&] { SaveSettings(file, values); }); }));
             floors.push_back(InChild([&] { return OneWriteFloor(file, size); }));
         }
         const Sample load = Median(loads);

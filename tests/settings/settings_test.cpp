@@ -61,9 +61,8 @@ TEST(SettingsPath, UnknownFolderReadsDefaultsAndRefusesToWrite)
     EXPECT_EQ(s.left, 300);
     EXPECT_EQ(s.top, 300);
     EXPECT_EQ(s.size, 20);
-    EXPECT_EQ(test::SaveOutcome([] {
-                  SaveSettings(fs::path(), {1, 2, "3"});
-              }),
+    const SettingsToSave values{1, 2, "3"};
+    EXPECT_EQ(test::SaveOutcome([&] { SaveSettings(fs::path(), values); }),
               test::Refused("pictoclip.ini"));
 }
 
@@ -532,9 +531,10 @@ TEST_F(SaveSettingsTest, ReadLeaseNeverLetGoIsWaitedForBoundedly)
     if (!holder.holding())
         GTEST_SKIP() << "no leases on this file system";
     int calls = 0;
-    const std::string message = test::SaveOutcome([&] {
-        SaveSettings(file, {1, 2, "3"}, {}, [&] { ++calls; });
-    });
+    const SettingsToSave values{1, 2, "3"};
+    const auto countCalls = [&] { ++calls; };
+    const std::string message =
+        test::SaveOutcome([&] { SaveSettings(file, values, Settings{}, countCalls); });
     EXPECT_EQ(message, test::Refused(fs::absolute(file)));
     EXPECT_GT(calls, 0);
     EXPECT_EQ(ReadFile(file), kStored);
