@@ -299,12 +299,6 @@ std::optional<std::string> ReadFileBytesOnceFree(const fs::path &path)
     return ReadWhenFree(path, wait);
 }
 
-std::string PathToUtf8(const fs::path &path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 void EditFileContents(const fs::path &path,
                       const std::function<std::vector<Splice>(std::string_view)> &edit,
                       const LockWait &whileWaiting)

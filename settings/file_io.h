@@ -13,10 +13,6 @@
 
 namespace pictoclip {
 
-// A path as UTF-8 text, for messages (the standard's narrow form is the ANSI
-// code page on Windows).
-std::string PathToUtf8(const std::filesystem::path &path);
-
 // Larger settings files are neither read nor written: no profile file of ours
 // grows near this, and reading an arbitrary huge file would only exhaust
 // memory. A write that would cross it is refused, so that every file a write

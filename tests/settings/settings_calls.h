@@ -21,6 +21,14 @@
 
 namespace pictoclip {
 
+// A path as UTF-8 text, for comparing with what a test expects (the
+// standard's narrow form is the ANSI code page on Windows).
+inline std::string PathToUtf8(const std::filesystem::path &path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 inline std::string ReadProfileString(std::string_view content, std::string_view section,
                                      std::string_view key)
 {
